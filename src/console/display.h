@@ -1,0 +1,27 @@
+#pragma once
+// What stands between the screen model and the person: a terminal that draws
+// the model, or plain text lines for scripted use. The model is the truth;
+// a display only shows it.
+
+#include "console/screen.h"
+
+namespace spiraldo {
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // Brings what the person sees up to date with the model (before a key is
+    // awaited, before a pause).
+    virtual void show(const ScreenModel& screen) { (void)screen; }
+    virtual void bell() {}
+    // The warning pause: a fixed number of counts.
+    virtual void pause_counts(long counts) { (void)counts; }
+    // The brief pause of the fatal stop before the last key.
+    virtual void brief_pause() {}
+    // Both the keyboard and the screen are the console (nothing redirected).
+    virtual bool interactive() const { return false; }
+    // The program is ending: the last look at the screen.
+    virtual void finish(const ScreenModel& screen) { (void)screen; }
+};
+
+}  // namespace spiraldo

@@ -1,0 +1,81 @@
+#include "console/keyboard.h"
+
+namespace spiraldo {
+
+namespace {
+
+Key key_of_byte(unsigned char byte) {
+    switch (byte) {
+        case '\n':
+        case '\r': return Key::of(Key::Kind::enter);
+        case 0x08:
+        case 0x7f: return Key::of(Key::Kind::backspace);
+        case 0x03: return Key::of(Key::Kind::brk);
+        default: break;
+    }
+    if (byte >= 0x20 && byte < 0x7f) return Key::character(static_cast<char>(byte));
+    return Key::of(Key::Kind::other);
+}
+
+}  // namespace
+
+bool ByteKeyDecoder::feed(unsigned char byte, Key& key) {
+    if (carriage_return_held_) {
+        carriage_return_held_ = false;
+        if (byte == '\n') {
+            key = Key::of(Key::Kind::enter);
+            return true;
+        }
+        // The held carriage return was a lone Enter; the new byte waits its turn.
+        key = Key::of(Key::Kind::enter);
+        if (byte == '\r') carriage_return_held_ = true;
+        pending_ = byte == '\r' ? -1 : byte;
+        return true;
+    }
+    if (byte == '\r') {
+        carriage_return_held_ = true;
+        return false;
+    }
+    key = key_of_byte(byte);
+    return true;
+}
+
+bool ByteKeyDecoder::take_pending(Key& key) {
+    if (pending_ < 0) return false;
+    key = key_of_byte(static_cast<unsigned char>(pending_));
+    pending_ = -1;
+    return true;
+}
+
+bool ByteKeyDecoder::finish(Key& key) {
+    if (!carriage_return_held_) return false;
+    carriage_return_held_ = false;
+    key = Key::of(Key::Kind::enter);
+    return true;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::type(std::string_view bytes) {
+    ByteKeyDecoder decoder;
+    Key key;
+    for (char c : bytes) {
+        if (decoder.feed(static_cast<unsigned char>(c), key)) keys_.push_back(key);
+        if (decoder.take_pending(key)) keys_.push_back(key);
+    }
+    if (decoder.finish(key)) keys_.push_back(key);
+    return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::press(Key key) {
+    keys_.push_back(key);
+    return *this;
+}
+
+Key ScriptedKeyboard::read_key() {
+    if (keys_.empty()) return Key::of(Key::Kind::end_of_input);
+    Key key = keys_.front();
+    keys_.pop_front();
+    ++read_;
+    return key;
+}
+
+}  // namespace spiraldo

@@ -1,0 +1,81 @@
+#pragma once
+// The keyboard as the questions see it: one key at a time.
+
+#include <cstddef>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+namespace spiraldo {
+
+struct Key {
+    enum class Kind {
+        character,     // a character to take into the line (ch)
+        enter,
+        backspace,
+        brk,           // Ctrl+C or Ctrl+Break
+        left,
+        right,
+        home,
+        end,
+        del,
+        other,         // a key that cannot be taken: the bell sounds
+        end_of_input,  // no more keys will come
+    };
+    Kind kind = Kind::other;
+    char ch = 0;
+
+    static Key character(char c) { return {Kind::character, c}; }
+    static Key of(Kind kind) { return {kind, 0}; }
+    bool operator==(const Key&) const = default;
+};
+
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // Waits for the next key.
+    virtual Key read_key() = 0;
+    // Throws away the keys typed ahead, if the keyboard can tell them apart.
+    virtual void discard_typeahead() {}
+};
+
+// The keys that a byte stands for when the keys come as a stream of bytes:
+// a newline is Enter, a carriage return before a newline is dropped (a lone
+// one is Enter), ^H and DEL are Backspace, ^C is the break key, printable
+// ASCII is taken into the line, any other byte cannot be taken.
+class ByteKeyDecoder {
+public:
+    // Feeds one byte; returns true and sets key when a key is complete.
+    bool feed(unsigned char byte, Key& key);
+    // A second key completed by the same byte (after a lone carriage return).
+    bool take_pending(Key& key);
+    // The input has ended; returns true and sets key for a byte still held.
+    bool finish(Key& key);
+
+private:
+    bool carriage_return_held_ = false;
+    int pending_ = -1;
+};
+
+// Keys given in advance, for tests and for scripted sessions.
+class ScriptedKeyboard : public Keyboard {
+public:
+    ScriptedKeyboard() = default;
+    explicit ScriptedKeyboard(std::string_view bytes) { type(bytes); }
+
+    // Adds keys decoded from bytes as standard input would give them.
+    ScriptedKeyboard& type(std::string_view bytes);
+    // Adds one key.
+    ScriptedKeyboard& press(Key key);
+
+    Key read_key() override;
+    void discard_typeahead() override { keys_.clear(); }
+    std::size_t keys_left() const { return keys_.size(); }
+    std::size_t keys_read() const { return read_; }
+
+private:
+    std::deque<Key> keys_;
+    std::size_t read_ = 0;
+};
+
+}  // namespace spiraldo

@@ -1,0 +1,78 @@
+#pragma once
+// The line printer: the device that takes the bytes, and the channel that
+// keeps the printer's conventions (its own column count, CR LF line ends,
+// the line ended at its 80th character, opened by the first character).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace spiraldo {
+
+// Where the printed bytes go. Every failure is thrown as a RunError with the
+// message of the fault ("Periferica non disponibile", "Carta esaurita", ...).
+class PrinterDevice {
+public:
+    virtual ~PrinterDevice() = default;
+    virtual void open() = 0;
+    virtual void write(std::string_view bytes) = 0;
+    virtual void close() = 0;
+};
+
+// A printer in memory, for tests: collects the bytes, and fails on demand.
+class MemoryPrinterDevice : public PrinterDevice {
+public:
+    void open() override;
+    void write(std::string_view bytes) override;
+    void close() override;
+
+    const std::string& bytes() const { return bytes_; }
+    bool is_open() const { return open_; }
+    int opens() const { return opens_; }
+    int closes() const { return closes_; }
+
+    // The next open, or the write after this many more bytes, fails with the message.
+    void fail_next_open(const char* text) { open_failure_ = text; }
+    void fail_after(std::size_t bytes, const char* text) {
+        write_failure_ = text;
+        bytes_before_failure_ = bytes;
+    }
+
+private:
+    std::string bytes_;
+    bool open_ = false;
+    int opens_ = 0;
+    int closes_ = 0;
+    const char* open_failure_ = nullptr;
+    const char* write_failure_ = nullptr;
+    std::size_t bytes_before_failure_ = 0;
+};
+
+class PrinterChannel {
+public:
+    static constexpr int width = 80;
+
+    explicit PrinterChannel(PrinterDevice& device) : device_(device) {}
+
+    // An item under the fit rule, with the printer's own column count.
+    void print_item(std::string_view text);
+    // Blanks with no fit rule.
+    void print_blanks(int count);
+    void end_line();
+    // Closes the device if it is open; the column count starts again at 0.
+    void close();
+
+    bool is_open() const { return open_; }
+    int column_count() const { return column_count_; }
+
+private:
+    void send(std::string_view text);
+    void write_through(std::string_view bytes);
+    void ensure_open();
+
+    PrinterDevice& device_;
+    bool open_ = false;
+    int column_count_ = 0;
+};
+
+}  // namespace spiraldo

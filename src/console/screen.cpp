@@ -1,0 +1,75 @@
+#include "console/screen.h"
+
+namespace spiraldo {
+
+ScreenModel::ScreenModel() {
+    for (auto& line : cells_) line.fill(' ');
+}
+
+std::string ScreenModel::row_text(int row) const {
+    return std::string(cells_[row - 1].data(), columns);
+}
+
+std::string ScreenModel::trimmed_row(int row) const {
+    std::string text = row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+bool ScreenModel::empty() const {
+    for (const auto& line : cells_)
+        for (char c : line)
+            if (c != ' ') return false;
+    return true;
+}
+
+void ScreenModel::clear() {
+    if (listener_ != nullptr) listener_->before_clear(*this);
+    for (auto& line : cells_) line.fill(' ');
+    row_ = 1;
+    column_ = 1;
+    wrap_pending_ = false;
+    ++changes_;
+}
+
+void ScreenModel::put(char c) {
+    if (wrap_pending_) new_line();
+    cells_[row_ - 1][column_ - 1] = c;
+    ++changes_;
+    if (column_ == columns) {
+        wrap_pending_ = true;
+    } else {
+        ++column_;
+    }
+}
+
+void ScreenModel::new_line() {
+    wrap_pending_ = false;
+    column_ = 1;
+    if (row_ < scroll_bottom) {
+        ++row_;
+    } else {
+        // Row 25 is outside the scrolling area; from there, as from row 24,
+        // the text scrolls and the cursor stays on the last scrolling row.
+        scroll_up();
+        row_ = scroll_bottom;
+    }
+    ++changes_;
+}
+
+void ScreenModel::scroll_up() {
+    if (listener_ != nullptr) listener_->row_scrolled_off(trimmed_row(1));
+    for (int r = 1; r < scroll_bottom; ++r) cells_[r - 1] = cells_[r];
+    cells_[scroll_bottom - 1].fill(' ');
+    ++scrolls_;
+    ++changes_;
+}
+
+void ScreenModel::move_cursor(int row, int column, bool wrap_pending) {
+    row_ = row;
+    column_ = column;
+    wrap_pending_ = wrap_pending;
+    ++changes_;
+}
+
+}  // namespace spiraldo

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "console/number_format.h"
+
+namespace spiraldo {
+namespace {
+
+struct FormatCase {
+    float value;
+    const char* text;
+};
+
+std::ostream& operator<<(std::ostream& out, const FormatCase& c) { return out << c.text; }
+
+class FormatNumber : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatNumber, WritesTheFreeFormat) {
+    EXPECT_EQ(format_number(GetParam().value), GetParam().text) << "value " << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FormatNumber,
+    ::testing::Values(FormatCase{5.0f, " 5"}, FormatCase{0.5f, " .5"}, FormatCase{-1.0f, "-1"},
+                      FormatCase{-0.05f, "-.05"}, FormatCase{1234.5f, " 1234.5"}, FormatCase{2.6f, " 2.6"},
+                      FormatCase{1.0f / 3.0f, " .3333333"}, FormatCase{2.0f / 3.0f, " .6666667"},
+                      FormatCase{9999999.0f, " 9999999"}, FormatCase{10000000.0f, " 1E+07"},
+                      FormatCase{12345678.0f, " 1.234568E+07"}, FormatCase{0.001f, " .001"},
+                      FormatCase{0.0000001f, " .0000001"}, FormatCase{0.00000012f, " 1.2E-07"},
+                      FormatCase{1.5e-10f, " 1.5E-10"}, FormatCase{0.0f, " 0"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, FormatNumber,
+    ::testing::Values(
+        // A carry through every digit goes one decade up (0.01 is held as
+        // .0099999998, 1E11 as 99999997952).
+        FormatCase{9999999.5f, " 1E+07"}, FormatCase{0.01f, " .01"}, FormatCase{1e11f, " 1E+11"},
+        // Eight digits ending in 5 held exactly: the half goes up.
+        FormatCase{1234567.5f, " 1234568"}, FormatCase{0.125f, " .125"},
+        // Negative zero is not negative.
+        FormatCase{-0.0f, " 0"},
+        // The figures of a report.
+        FormatCase{0.895f, " .895"}, FormatCase{841.7f, " 841.7"}, FormatCase{80.64f, " 80.64"},
+        FormatCase{3.826087f, " 3.826087"}, FormatCase{666.6667f, " 666.6667"},
+        // The ends of the float range, three exponent digits never needed.
+        FormatCase{std::numeric_limits<float>::max(), " 3.402823E+38"},
+        FormatCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
+        FormatCase{-1e20f, "-1E+20"}, FormatCase{1e-5f, " .00001"}, FormatCase{123456.7f, " 123456.7"}));
+
+TEST(NumberToText, IsTheFormatWithItsLeadingBlank) {
+    EXPECT_EQ(number_to_text(7.4f), " 7.4");
+    EXPECT_EQ(number_to_text(-2.5f), "-2.5");
+}
+
+}  // namespace
+}  // namespace spiraldo

@@ -16,7 +16,7 @@ public:
     virtual ~PrinterDevice() = default;
     virtual void open() = 0;
     virtual void write(std::string_view bytes) = 0;
-    virtual void close() = 0;
+    virtual void close() = 0;  // never raises
 };
 
 // A printer in memory, for tests: collects the bytes, and fails on demand.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <source_location>
 #include <string>
 
@@ -19,13 +18,16 @@ TEST(FatalReport, NamesTheErrorAndItsPlaceAfterTheTextOnTheScreen) {
     const auto here = std::source_location::current();
     f.console.report_fatal_error(RunError("Divisione per zero", here));
     EXPECT_EQ(f.row(1), "QUALE ?");
+    const std::string line = std::to_string(here.line());
+    const std::string start = "Divisione per zero nel riga " + line + " del modulo PROGRAM_ all'indirizzo ";
     const std::string report = f.row(2);
-    const std::regex layout(
-        "Divisione per zero nel riga ([0-9]+) del modulo (.{8}) all'indirizzo [0-9A-F]{4}:[0-9A-F]{4}");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(report, match, layout)) << report;
-    EXPECT_EQ(match[1], std::to_string(here.line()));
-    EXPECT_EQ(match[2], "PROGRAM_");
+    ASSERT_EQ(report.substr(0, start.size()), start);
+    const std::string address = report.substr(start.size());
+    ASSERT_EQ(address.size(), 9u) << address;
+    EXPECT_EQ(address[4], ':');
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 7, 8}) {
+        EXPECT_NE(std::string("0123456789ABCDEF").find(address[i]), std::string::npos) << address;
+    }
     EXPECT_EQ(f.cursor(), "3,1");
     // Not on the console: no key wait.
     EXPECT_EQ(f.keyboard.keys_read(), 0u);

@@ -1,13 +1,17 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test clean
+.PHONY: all build run test clean install bench fuzz
 
 all: build
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -17,6 +21,27 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The program and its manual page; DESTDIR, when set, is put before PREFIX.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Benchmarks in a build of their own (same build type as the program's):
+# the engine under Google Benchmark, then the program as a process.
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DSPIRALDO_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/spiraldo_bench
+	bench/process_bench $(BENCH_BUILD)/spiraldo
+
+# The session fuzzer (clang with its fuzzer runtime), for FUZZ_SECONDS.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSPIRALDO_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target spiraldo_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_BUILD)/spiraldo_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -dict=fuzz/spiraldo.dict \
+		-artifact_prefix=$(FUZZ_BUILD)/ \
+		-print_final_stats=1 $(FUZZ_BUILD)/corpus fuzz/corpus
 
 clean:
 	rm -rf $(BUILD)

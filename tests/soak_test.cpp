@@ -1,0 +1,429 @@
+// Random whole sessions through the program: whatever is typed, the program
+// ends by itself with status 0, no run error escapes the recovery points, no
+// undefined or infinite number is shown or printed, and the cursor never
+// leaves the screen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_sequence.h"
+#include "console/console.h"
+#include "state/calc_state.h"
+
+namespace spiraldo {
+namespace {
+
+// Everything the session showed: the rows that scrolled off the top, every
+// screen just before it was cleared, and the last screen. Pauses do not wait.
+class TranscriptDisplay : public Display, public ScreenListener {
+public:
+    explicit TranscriptDisplay(ScreenModel& screen) : screen_(screen) { screen_.set_listener(this); }
+    ~TranscriptDisplay() override { screen_.set_listener(nullptr); }
+    TranscriptDisplay(const TranscriptDisplay&) = delete;
+    TranscriptDisplay& operator=(const TranscriptDisplay&) = delete;
+
+    void row_scrolled_off(std::string_view row_text) override {
+        text.append(row_text);
+        text += '\n';
+    }
+    void before_clear(const ScreenModel& screen) override { append_screen(screen); }
+    void finish(const ScreenModel& screen) override { append_screen(screen); }
+
+    std::string text;
+
+private:
+    void append_screen(const ScreenModel& screen) {
+        for (int row = 1; row <= ScreenModel::rows; ++row) {
+            text += screen.trimmed_row(row);
+            text += '\n';
+        }
+        text += "\f\n";
+    }
+    ScreenModel& screen_;
+};
+
+// The scripted keys, with a look at the cursor every time a key is awaited.
+class WatchedKeyboard : public Keyboard {
+public:
+    WatchedKeyboard(ScriptedKeyboard& keys, const ScreenModel& screen) : keys_(keys), screen_(screen) {}
+
+    Key read_key() override {
+        check_cursor();
+        return keys_.read_key();
+    }
+    void discard_typeahead() override { keys_.discard_typeahead(); }
+
+    void check_cursor() {
+        const int row = screen_.row();
+        const int column = screen_.column();
+        if (row < 1 || row > ScreenModel::rows || column < 1 || column > ScreenModel::columns) {
+            if (cursor_fault.empty()) cursor_fault = std::to_string(row) + "," + std::to_string(column);
+        }
+    }
+
+    std::string cursor_fault;  // the first position off the screen, if any
+
+private:
+    ScriptedKeyboard& keys_;
+    const ScreenModel& screen_;
+};
+
+// The keys of one random session, as the bytes of standard input.
+class SessionMaker {
+public:
+    explicit SessionMaker(std::uint64_t seed) : rng_(seed) {}
+
+    std::string make() {
+        std::string bytes;
+        const int runs = pick(1, 4);
+        for (int run = 0; run < runs; ++run) {
+            for (std::string line : typical_run()) {
+                // Keep close to a real dialogue so that the later steps are reached,
+                // with some answers replaced, some added and some left out.
+                if (chance(0.06)) continue;
+                if (chance(0.18)) line = noise_line();
+                append_line(bytes, line);
+                while (chance(0.08)) append_line(bytes, noise_line());
+            }
+        }
+        const int tail = pick(0, 6);
+        for (int i = 0; i < tail; ++i) append_line(bytes, noise_line());
+        if (chance(0.03)) bytes.insert(pick_index(bytes.size() + 1), 1, '\x03');  // the break key
+        if (chance(0.15)) bytes += "3\n";
+        if (chance(0.4) && !bytes.empty()) bytes.resize(pick_index(bytes.size()));  // the input ends anywhere
+        return bytes;
+    }
+
+    // Set when the session typed letters that spell "nan" or "inf", which the
+    // screen then echoes: only what the program itself prints is checked then.
+    bool typed_nan_letters = false;
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+    std::size_t pick_index(std::size_t size) {
+        return size == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, size - 1)(rng_);
+    }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+    template <typename T>
+    const T& one_of(const std::vector<T>& items) {
+        return items[pick_index(items.size())];
+    }
+
+    void append_line(std::string& bytes, const std::string& line) {
+        bytes += line;
+        bytes += chance(0.1) ? "\r\n" : "\n";
+    }
+
+    // The answers of a calculation that goes through to the report.
+    std::vector<std::string> typical_run() {
+        std::vector<std::string> lines;
+        lines.push_back(chance(0.6) ? "1" : "2");
+        switch (pick(0, 3)) {
+            case 0: lines.push_back(plausible_number()); break;                 // primary power
+            case 1: lines.insert(lines.end(), {"0", plausible_number()}); break;  // secondary power
+            case 2: lines.insert(lines.end(), {"0", "-1", plausible_number()}); break;  // core section
+            default: lines.insert(lines.end(), {"0", "0", "0"}); break;         // all to be found
+        }
+        const int taps = pick(1, 9);
+        for (int i = 0; i < taps; ++i) {
+            lines.push_back(one_of<std::string>({"220", "125", "230.5", "117.5", "400", "24", "6", "1000"}));
+            if (lines.back() == "400" || lines.back() == "1000") lines.push_back(chance(0.3) ? "N" : "S");
+        }
+        if (taps < 9) lines.push_back(chance(0.9) ? "0" : one_of<std::string>({"-3", "3", "5"}));
+        const int windings = pick(1, 9);
+        for (int i = 0; i < windings; ++i) {
+            lines.push_back(one_of<std::string>({"12", "24", "6", "5", "48", "0.5", "1000", "-12"}));
+            lines.push_back(chance(0.5) ? "" : plausible_number());
+        }
+        if (windings < 9) lines.push_back("0");
+        lines.push_back(one_of<std::string>({"", "", "2", "1", "3.5", "0.5", "abc", "1E40"}));  // fill factor
+        if (lines.back() == "1" || lines.back() == "3.5") lines.push_back(chance(0.5) ? "S" : "N");
+        if (lines.back() == "0.5" || lines.back() == "abc") lines.push_back("");
+        const bool printer = chance(0.25);
+        lines.push_back(printer ? one_of<std::string>({"S", "s"}) : one_of<std::string>({"", "V", "v"}));
+        if (!printer) lines.push_back("");  // the final wait of the screen report
+        return lines;
+    }
+
+    std::string plausible_number() {
+        return one_of<std::string>({"100", "50", "5", "2000", "10", "300", "2.6", "51.42", "55", "4.99",
+                                    "2000.01", "11.5", "7.4", "2", "1.5", "0.1", "1", "0"});
+    }
+
+    std::string digits(int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += static_cast<char>('0' + pick(0, 9));
+        return text;
+    }
+
+    // A number in any of the notations the reading takes.
+    std::string random_number() {
+        std::string text = one_of<std::string>({"", "", "", "-", "+", " -", "- "});
+        const std::string whole = digits(pick(0, 7));
+        const std::string fraction = digits(pick(0, 6));
+        text += whole;
+        if (whole.empty() || chance(0.5)) text += '.';
+        text += fraction;
+        if (whole.empty() && fraction.empty()) text += digits(1);
+        if (chance(0.35)) {
+            text += one_of<std::string>({"E", "e", "D", "d"});
+            text += one_of<std::string>({"", "+", "-"});
+            text += std::to_string(pick(0, 60));
+        }
+        // Blanks and tabs count for nothing, even between the digits.
+        for (int i = pick(0, 2); i > 0; --i) text.insert(pick_index(text.size() + 1), 1, chance(0.8) ? ' ' : '\t');
+        return text;
+    }
+
+    std::string extreme_number() {
+        return one_of<std::string>({"3.4028235E38", "3.4028236E38", "3.40282356E38", "1E38", "-1E38", "1E39",
+                                    "-1E39", "1E40", "1D300", "1E-45", "1.4E-45", "1E-46", "-1E-45", "1E-300",
+                                    "1E999999", "-1E-999999", "99999999999999999999999999999999999999999",
+                                    ".000000000000000000000000000000000000000000001", "-0", "+0", "1E", "2E9",
+                                    "16777217", "2.5E+07", "-2000", "-0.0001", "9999999.5", "1E-7", "1E-8"});
+    }
+
+    std::string word() {
+        // Letters that cannot spell "nan" or "inf", apart from the answers N and n alone.
+        if (chance(0.4)) {
+            return one_of<std::string>({"S", "s", "V", "v", "N", "n", "SI", "NO", "P", "ABC", "xyz", "PROVA",
+                                        "12V", "220V", "1.2.3", "1.0", "01", " 2 ", "4", "1 2", "OK"});
+        }
+        static const std::string letters = "ABCDEGHJKLMOPQRSTUVWXYZabcdeghjklmopqrstuvwxyz";
+        std::string text;
+        for (int i = pick(1, 12); i > 0; --i) text += letters[pick_index(letters.size())];
+        return text;
+    }
+
+    std::string punctuation() {
+        return one_of<std::string>({"1,5", "a,b,c", ",", "\"1,3\"", "\"abc\" x", "\"", "\"\"", "  \"S\"  ",
+                                    "'", "''", "\"1,3", "1;2", "#", "*?!", "%s%d", "\\", "1E3,0", "12,"});
+    }
+
+    std::string long_line() {
+        std::string text;
+        const int length = pick(250, 400);
+        while (static_cast<int>(text.size()) < length) text += chance(0.7) ? digits(1) : word();
+        return text;
+    }
+
+    std::string control_bytes() {
+        std::string text = chance(0.5) ? random_number() : word();
+        for (int i = pick(1, 4); i > 0; --i) {
+            std::string bytes;
+            switch (pick(0, 3)) {
+                case 0: bytes = std::string(1, static_cast<char>(pick(0, 31))); break;
+                case 1: bytes = std::string(1, static_cast<char>(pick(128, 255))); break;
+                case 2: bytes = one_of<std::string>({"\x1b[A", "\x1b[D", "\x1bOH", "\x1b", "\x7f\x7f"}); break;
+                default: bytes = std::string(1, '\0'); break;
+            }
+            // Enter and the break key have their own places in the session.
+            bytes.erase(std::remove_if(bytes.begin(), bytes.end(),
+                                       [](char c) { return c == '\n' || c == '\r' || c == '\x03'; }),
+                        bytes.end());
+            text.insert(pick_index(text.size() + 1), bytes);
+        }
+        return text;
+    }
+
+    std::string with_backspaces() {
+        std::string text = chance(0.5) ? random_number() : word();
+        for (int i = pick(1, 5); i > 0; --i) text.insert(pick_index(text.size() + 1), 1, chance(0.5) ? '\b' : '\x7f');
+        if (chance(0.3)) text = std::string(static_cast<std::size_t>(pick(1, 3)), '\b') + text;
+        return text;
+    }
+
+    std::string nan_letters() {
+        typed_nan_letters = true;
+        return one_of<std::string>({"inf", "nan", "INF", "NaN", "-inf", "infinity", "0x1p200", "1e400inf"});
+    }
+
+    std::string noise_line() {
+        switch (pick(0, 12)) {
+            case 0:
+            case 1: return random_number();
+            case 2: return extreme_number();
+            case 3:
+            case 4: return word();
+            case 5: return punctuation();
+            case 6: return long_line();
+            case 7: return control_bytes();
+            case 8: return with_backspaces();
+            case 9: return std::string(static_cast<std::size_t>(pick(0, 3)), ' ');
+            case 10: return one_of<std::string>({"1", "2", "3", "1", "2"});
+            case 11: return chance(0.1) ? nan_letters() : plausible_number();
+            default: return "";
+        }
+    }
+
+    std::mt19937_64 rng_;
+};
+
+// The bytes as a printf format, to type the session again by hand:
+// printf '...' | build/spiraldo
+std::string printable(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\\' || c == '\'' || c == '%') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+            out += escaped;
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// A number that is not a number: "nan" or "inf" standing as a word.
+bool shows_nan_or_inf(const std::string& text) {
+    static const std::regex pattern("(^|[^A-Za-z])(nan|inf)([^A-Za-z]|$)", std::regex::icase);
+    return std::regex_search(text, pattern);
+}
+
+struct SessionResult {
+    int status = -1;
+    std::string transcript;
+    std::string printed;
+    std::string cursor_fault;
+    std::size_t keys = 0;
+    std::size_t keys_read = 0;
+};
+
+SessionResult run_session(const std::string& bytes) {
+    ScreenModel screen;
+    ScriptedKeyboard keys(bytes);
+    WatchedKeyboard keyboard(keys, screen);
+    MemoryPrinterDevice printer;
+    TranscriptDisplay display(screen);
+    Console console(screen, keyboard, printer, display);
+    CalcState state;
+
+    SessionResult result;
+    result.keys = keys.keys_left();
+    result.status = run_program(state, console);
+    keyboard.check_cursor();
+    result.transcript = display.text;
+    result.printed = printer.bytes();
+    result.cursor_fault = keyboard.cursor_fault;
+    result.keys_read = keys.keys_read();
+    return result;
+}
+
+// Stops the whole test binary, with the session that would not end, when a
+// session runs far longer than any session can take.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    void begin(std::uint64_t seed, const std::string& bytes) {
+        std::lock_guard lock(mutex_);
+        seed_ = seed;
+        bytes_ = bytes;
+        started_ = std::chrono::steady_clock::now();
+        ++session_;
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            const unsigned long session = session_;
+            const auto deadline = started_ + limit_;
+            wake_.wait_until(lock, deadline, [&] { return stopping_ || session_ != session; });
+            if (!stopping_ && session_ == session && session != 0 && std::chrono::steady_clock::now() >= deadline) {
+                std::fprintf(stderr, "session with seed %llu did not end; keys: printf '%s'\n",
+                             static_cast<unsigned long long>(seed_), printable(bytes_).c_str());
+                std::abort();
+            }
+        }
+    }
+
+    std::chrono::seconds limit_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    unsigned long session_ = 0;
+    std::uint64_t seed_ = 0;
+    std::string bytes_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::thread thread_;
+};
+
+struct SoakBlock {
+    int index;
+};
+
+std::ostream& operator<<(std::ostream& out, const SoakBlock& block) { return out << "block" << block.index; }
+
+constexpr std::uint64_t base_seed = 20240611;
+constexpr int sessions_per_block = 400;
+
+class Soak : public ::testing::TestWithParam<SoakBlock> {};
+
+TEST_P(Soak, EverySessionEndsCleanly) {
+    Watchdog watchdog(std::chrono::seconds(60));
+    int failures = 0;
+    for (int i = 0; i < sessions_per_block && failures < 3; ++i) {
+        const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(GetParam().index) * sessions_per_block +
+                                   static_cast<std::uint64_t>(i);
+        SessionMaker maker(seed);
+        const std::string bytes = maker.make();
+        watchdog.begin(seed, bytes);
+        const SessionResult result = run_session(bytes);
+
+        std::vector<std::string> faults;
+        if (result.status != 0) faults.push_back("exit status " + std::to_string(result.status));
+        if (result.transcript.find(" all'indirizzo ") != std::string::npos)
+            faults.push_back("a run error escaped the recovery points (fatal report shown)");
+        if (!result.cursor_fault.empty()) faults.push_back("cursor off the screen at " + result.cursor_fault);
+        if (result.keys_read > result.keys + 1) faults.push_back("went on reading after the input had ended");
+        if (shows_nan_or_inf(result.printed)) faults.push_back("nan or inf on the printer");
+        if (!maker.typed_nan_letters && shows_nan_or_inf(result.transcript))
+            faults.push_back("nan or inf on the screen");
+
+        if (!faults.empty()) {
+            ++failures;
+            std::string all;
+            for (const std::string& fault : faults) all += "\n  " + fault;
+            ADD_FAILURE() << "session with seed " << seed << ":" << all << "\nkeys: printf '" << printable(bytes)
+                          << "'\nscreen transcript:\n"
+                          << result.transcript;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, Soak,
+                         ::testing::Values(SoakBlock{0}, SoakBlock{1}, SoakBlock{2}, SoakBlock{3}, SoakBlock{4},
+                                           SoakBlock{5}, SoakBlock{6}, SoakBlock{7}));
+
+}  // namespace
+}  // namespace spiraldo

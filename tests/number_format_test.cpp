@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "console/number_format.h"
 
@@ -120,6 +121,33 @@ TEST(FormatNumber, AgreesWithTheExactExpansionAcrossTheWholeRange) {
         ++checked;
     }
     EXPECT_GT(checked, 90000);
+}
+
+// The places where the rounding decides: the floats next to every power of
+// ten and next to the halves between two seven-digit numbers, in every decade,
+// with the edge of the integer path (2^-79) and the ends of the range.
+TEST(FormatNumber, AgreesWithTheExactExpansionWhereTheRoundingDecides) {
+    std::vector<float> centres = {0x1p-79f, 0x1p-80f, std::numeric_limits<float>::min(),
+                                  std::numeric_limits<float>::max(), 0x1p24f, 0x1p63f, 0x1p64f};
+    const double patterns[] = {1.0, 1.0000005, 1.2345675, 2.5000005, 4.9999995, 9.9999995, 9.9999985, 3.1415925};
+    for (int decade = -45; decade <= 38; ++decade) {
+        for (double pattern : patterns) {
+            const float centre = static_cast<float>(pattern * std::pow(10.0, decade));
+            if (std::isfinite(centre) && centre != 0) centres.push_back(centre);
+        }
+    }
+    int checked = 0;
+    for (float centre : centres) {
+        float value = centre;
+        for (int step = 0; step < 4; ++step) value = std::nextafter(value, 0.0f);
+        for (int step = 0; step < 9; ++step, value = std::nextafter(value, std::numeric_limits<float>::infinity())) {
+            if (!std::isfinite(value) || value == 0) continue;
+            ASSERT_EQ(format_number(value), reference_format(value)) << std::hexfloat << value;
+            ASSERT_EQ(format_number(-value), reference_format(-value)) << std::hexfloat << -value;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 5000);
 }
 
 }  // namespace

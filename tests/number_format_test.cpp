@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "console/number_format.h"
@@ -52,6 +56,70 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NumberToText, IsTheFormatWithItsLeadingBlank) {
     EXPECT_EQ(number_to_text(7.4f), " 7.4");
     EXPECT_EQ(number_to_text(-2.5f), "-2.5");
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// The seven digits, decimal point position and sign of the free format, read
+// back from its text: the value it stands for, as an exact decimal string.
+std::string reference_format(float value) {
+    // The C library's exact expansion, rounded half up at the 7th digit.
+    char text[200];
+    std::snprintf(text, sizeof text, "%.119e", std::fabs(static_cast<double>(value)));
+    std::string digits;
+    const char* p = text;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    int point = std::atoi(p + 1) + 1;
+    std::string seven = digits.substr(0, 7);
+    if (digits[7] >= '5') {
+        int i = 6;
+        while (i >= 0 && seven[i] == '9') seven[i--] = '0';
+        if (i >= 0) {
+            ++seven[i];
+        } else {
+            seven = "1000000";
+            ++point;
+        }
+    }
+    while (seven.size() > 1 && seven.back() == '0') seven.pop_back();
+    const int n = static_cast<int>(seven.size());
+    std::string out = value < 0 ? "-" : " ";
+    if (point <= 7 && point - n >= -7) {
+        if (point >= n) {
+            out += seven + std::string(point - n, '0');
+        } else if (point > 0) {
+            out += seven.substr(0, point) + "." + seven.substr(point);
+        } else {
+            out += "." + std::string(-point, '0') + seven;
+        }
+    } else {
+        out += seven.substr(0, 1);
+        if (n > 1) out += "." + seven.substr(1);
+        const int exponent = point - 1;
+        char e[16];
+        std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out += e;
+    }
+    return out;
+}
+
+TEST(FormatNumber, AgreesWithTheExactExpansionAcrossTheWholeRange) {
+    std::uint32_t bits = 12345;
+    int checked = 0;
+    for (int i = 0; i < 100000; ++i) {
+        bits = bits * 1664525u + 1013904223u;  // a fixed sequence of bit patterns
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value) || value == 0) continue;
+        ASSERT_EQ(format_number(value), reference_format(value)) << std::hexfloat << value;
+        ++checked;
+    }
+    EXPECT_GT(checked, 90000);
 }
 
 }  // namespace

@@ -71,10 +71,10 @@ ScriptedKeyboard& ScriptedKeyboard::press(Key key) {
 }
 
 Key ScriptedKeyboard::read_key() {
+    ++read_;
     if (keys_.empty()) return Key::of(Key::Kind::end_of_input);
     Key key = keys_.front();
     keys_.pop_front();
-    ++read_;
     return key;
 }
 

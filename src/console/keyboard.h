@@ -71,7 +71,7 @@ public:
     Key read_key() override;
     void discard_typeahead() override { keys_.clear(); }
     std::size_t keys_left() const { return keys_.size(); }
-    std::size_t keys_read() const { return read_; }
+    std::size_t keys_read() const { return read_; }  // every wait for a key, the end included
 
 private:
     std::deque<Key> keys_;

@@ -10,7 +10,11 @@ namespace {
 
 constexpr int significant_digits = 7;
 
-// Enough digits to hold the exact decimal expansion of any float.
+// Seventeen significant digits, correctly rounded, decide the seventh digit
+// unless they read ...5000000000 after it: then the rounding may have come up
+// from below the half, and the exact expansion (at most 112 significant digits
+// for a float) decides.
+constexpr int quick_precision = 16;
 constexpr int exact_precision = 120;
 
 struct Decimal {
@@ -19,19 +23,40 @@ struct Decimal {
     int point;                            // p: the value is 0.d1...dn x 10^p
 };
 
-// Rounds the exact expansion of a positive value half up to 7 significant digits.
-Decimal round_to_seven_digits(double magnitude) {
-    char text[exact_precision + 16];
-    const auto result = std::to_chars(text, text + sizeof text, magnitude,
-                                      std::chars_format::scientific, exact_precision);
-    // text is d.ddd...e±XX
-    char expansion[exact_precision + 1];
+struct Expansion {
+    char digits[exact_precision + 1];
+    int exponent;  // of the first digit
+};
+
+// The leading decimal digits of a positive value, rounded at the last one.
+Expansion expand(double magnitude, int precision) {
+    char text[exact_precision + 16];  // room for the terminator too
+    const auto result =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, precision);
+    *result.ptr = '\0';  // text is d.ddd...e±XX
+    Expansion expansion{};
     int length = 0;
     const char* cursor = text;
     for (; cursor < result.ptr && *cursor != 'e'; ++cursor) {
-        if (*cursor != '.') expansion[length++] = *cursor;
+        if (*cursor != '.') expansion.digits[length++] = *cursor;
     }
-    const int exponent = std::atoi(cursor + 1);
+    expansion.exponent = std::atoi(cursor + 1);
+    return expansion;
+}
+
+bool may_hide_a_digit_below_the_half(const Expansion& quick) {
+    if (quick.digits[significant_digits] != '5') return false;
+    for (int i = significant_digits + 1; i <= quick_precision; ++i)
+        if (quick.digits[i] != '0') return false;
+    return true;
+}
+
+// Rounds the exact expansion of a positive value half up to 7 significant digits.
+Decimal round_to_seven_digits(double magnitude) {
+    Expansion digits = expand(magnitude, quick_precision);
+    if (may_hide_a_digit_below_the_half(digits)) digits = expand(magnitude, exact_precision);
+    const char* expansion = digits.digits;
+    const int exponent = digits.exponent;
 
     Decimal decimal{};
     decimal.point = exponent + 1;

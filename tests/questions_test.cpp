@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/run_error.h"
+#include "console_fixture.h"
+
+namespace spiraldo {
+namespace {
+
+using testing::ConsoleFixture;
+
+struct NumberAnswer {
+    const char* typed;
+    float value;
+};
+
+std::ostream& operator<<(std::ostream& out, const NumberAnswer& a) { return out << '[' << a.typed << ']'; }
+
+class AcceptedNumber : public ::testing::TestWithParam<NumberAnswer> {};
+
+TEST_P(AcceptedNumber, IsGivenAndEndsTheLine) {
+    ConsoleFixture f;
+    f.console.set_cursor(8, 1);
+    f.type(std::string(GetParam().typed) + "\n");
+    EXPECT_EQ(f.console.ask_number("POTENZA =VA "), GetParam().value);
+    EXPECT_EQ(f.cursor(), "9,1");
+    std::string expected = "POTENZA =VA " + std::string(GetParam().typed);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(f.row(8), expected);
+    EXPECT_EQ(f.row(10), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AcceptedNumber,
+                         ::testing::Values(NumberAnswer{"220", 220}, NumberAnswer{"  220  ", 220},
+                                           NumberAnswer{"2 20", 220}, NumberAnswer{"2.2E2", 220},
+                                           NumberAnswer{"", 0}, NumberAnswer{"   ", 0},
+                                           NumberAnswer{".5", 0.5f}, NumberAnswer{"-3", -3}));
+
+class RefusedNumber : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedNumber, GetsStartAgainTwoRowsBelowAndThePromptAfterIt) {
+    ConsoleFixture f;
+    f.console.set_cursor(8, 1);
+    f.type(std::string(GetParam()) + "\n7\n");
+    EXPECT_EQ(f.console.ask_number("P= "), 7);
+    EXPECT_EQ(f.row(8), std::string("P= ") + GetParam());
+    EXPECT_EQ(f.row(9), "");
+    EXPECT_EQ(f.row(10), "Ricominciare da capo");
+    EXPECT_EQ(f.row(11), "P= 7");
+    EXPECT_EQ(f.cursor(), "12,1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RefusedNumber, ::testing::Values("220V", "1,5", "abc", "1.2.3", "2 2 . 3 ."));
+
+TEST(AskNumber, ANumberTooLargeGetsOverflowThenStartAgain) {
+    ConsoleFixture f;
+    f.console.set_cursor(8, 1);
+    f.type("1E40\n\n");
+    EXPECT_EQ(f.console.ask_number(""), 0);
+    EXPECT_EQ(f.row(8), "1E40");
+    EXPECT_EQ(f.row(9), "");
+    EXPECT_EQ(f.row(10), "Overflow");
+    EXPECT_EQ(f.row(11), "Ricominciare da capo");
+    EXPECT_EQ(f.cursor(), "13,1");
+}
+
+TEST(AskNumber, ThePromptIgnoresTheFitRule) {
+    ConsoleFixture f;
+    f.console.set_cursor(2, 75);
+    f.type("1\n");
+    f.console.ask_number("ABCDEFGH");
+    EXPECT_EQ(f.screen.row_text(2).substr(74), "ABCDEF");
+    EXPECT_EQ(f.row(3), "GH1");
+}
+
+struct TextAnswer {
+    const char* typed;
+    const char* text;
+};
+
+std::ostream& operator<<(std::ostream& out, const TextAnswer& a) { return out << '[' << a.typed << ']'; }
+
+class AcceptedText : public ::testing::TestWithParam<TextAnswer> {};
+
+TEST_P(AcceptedText, IsGivenAsTyped) {
+    ConsoleFixture f;
+    f.type(std::string(GetParam().typed) + "\n");
+    EXPECT_EQ(f.console.ask_text(""), GetParam().text);
+    EXPECT_EQ(f.cursor(), "2,1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AcceptedText,
+                         ::testing::Values(TextAnswer{"  S  ", "S"}, TextAnswer{"s", "s"}, TextAnswer{"", ""},
+                                           TextAnswer{"\"1,3\"", "1,3"}, TextAnswer{"  \" a \"  ", " a "},
+                                           TextAnswer{"\"open", "open"}, TextAnswer{"A B", "A B"},
+                                           TextAnswer{"a\"b", "a\"b"}));
+
+TEST(AskText, ACommaOrTextAfterTheClosingQuoteStartsAgain) {
+    for (const char* typed : {"1,3", "\"a\"b", "x,"}) {
+        ConsoleFixture f;
+        f.type(std::string(typed) + "\nok\n");
+        EXPECT_EQ(f.console.ask_text("? "), "ok") << typed;
+        EXPECT_EQ(f.row(3), "Ricominciare da capo") << typed;
+        EXPECT_EQ(f.row(4), "? ok") << typed;
+    }
+}
+
+TEST(AskDefaulted, AnEmptyAnswerKeepsTheDefault) {
+    ConsoleFixture f;
+    f.state.answer_text = "1.3";
+    f.type("\n");
+    f.console.ask_defaulted(f.state, true);
+    EXPECT_EQ(f.state.answer_text, "1.3");
+    EXPECT_EQ(f.state.reply_text, "");
+    EXPECT_EQ(f.row(1), "1.3");
+}
+
+TEST(AskDefaulted, AnAnswerReplacesTheDefaultTypedAfterOneBlank) {
+    ConsoleFixture f;
+    f.console.print_text("= ");
+    f.state.answer_text = "1.3";
+    f.type("2\n");
+    f.console.ask_defaulted(f.state, true);
+    EXPECT_EQ(f.state.answer_text, "2");
+    EXPECT_EQ(f.row(1), "= 1.3 2");
+}
+
+TEST(AskDefaulted, AHiddenDefaultShowsOnlyTheBlankAndTheRetryPromptIsTheBlankAlone) {
+    ConsoleFixture f;
+    f.state.answer_text = "V";
+    f.type("a,b\n\n");
+    f.console.ask_defaulted(f.state, false);
+    EXPECT_EQ(f.state.answer_text, "V");
+    EXPECT_EQ(f.row(1), " a,b");
+    EXPECT_EQ(f.row(3), "Ricominciare da capo");
+    EXPECT_EQ(f.row(4), "");
+    EXPECT_EQ(f.screen.cell(4, 1), ' ');
+}
+
+TEST(Typing, BackspaceRemovesTheCharacterBeforeTheCursor) {
+    ConsoleFixture f;
+    f.type("22\x7f" "1\b0\n");
+    EXPECT_EQ(f.console.ask_number(""), 20);
+    EXPECT_EQ(f.row(1), "20");
+}
+
+TEST(Typing, KeysThatCannotBeTakenRingTheBell) {
+    ConsoleFixture f;
+    // A control byte, Backspace on an empty line, and a character beyond the 255th.
+    f.type(std::string("\x01\x7f") + std::string(256, '7') + "\n");
+    EXPECT_EQ(f.console.ask_text("").size(), 255u);
+    EXPECT_EQ(f.display.bells, 3);
+    EXPECT_EQ(f.console.bells(), 3u);
+}
+
+TEST(Typing, TheAnswerLineHoldsAtMostTwoHundredFiftyFiveCharacters) {
+    ConsoleFixture f;
+    f.type(std::string(300, 'x') + "\n");
+    EXPECT_EQ(f.console.ask_text("").size(), 255u);
+    EXPECT_EQ(f.display.bells, 45);
+    EXPECT_EQ(f.row(4), std::string(15, 'x'));
+    EXPECT_EQ(f.cursor(), "5,1");
+}
+
+TEST(Typing, AnAnswerEndingAtColumnEightyLeavesNoEmptyRow) {
+    ConsoleFixture f;
+    f.console.set_cursor(5, 77);
+    f.type("abcd\n");
+    EXPECT_EQ(f.console.ask_text(""), "abcd");
+    EXPECT_EQ(f.cursor(), "6,1");
+}
+
+TEST(Typing, EchoScrollsAtTheBottomOfTheScrollingArea) {
+    ConsoleFixture f;
+    f.console.set_cursor(1, 1);
+    f.console.print_text("TOP");
+    f.console.set_cursor(24, 75);
+    f.type("1234567890\n");
+    EXPECT_EQ(f.console.ask_number(""), 1234567890.0f);
+    // The answer wrapped past row 24 (one scroll) and ending its line scrolled once more.
+    EXPECT_EQ(f.screen.row_text(22).substr(74), "123456");
+    EXPECT_EQ(f.row(23), "7890");
+    EXPECT_EQ(f.row(24), "");
+    EXPECT_EQ(f.screen.scroll_count(), 2u);
+    EXPECT_EQ(f.row(1), "");  // the row that was on top has scrolled off
+    EXPECT_EQ(f.cursor(), "24,1");
+}
+
+TEST(Typing, CursorKeysEditInsideTheLineAsTypingWould) {
+    ConsoleFixture f;
+    f.console.print_text("V= ");
+    f.type("20");
+    f.keyboard.press(Key::of(Key::Kind::home));
+    f.type("2");
+    f.keyboard.press(Key::of(Key::Kind::end));
+    f.keyboard.press(Key::of(Key::Kind::left));
+    f.keyboard.press(Key::of(Key::Kind::del));
+    f.type("9");
+    f.keyboard.press(Key::of(Key::Kind::left));
+    f.keyboard.press(Key::of(Key::Kind::left));
+    f.keyboard.press(Key::of(Key::Kind::backspace));
+    f.keyboard.press(Key::of(Key::Kind::right));
+    f.keyboard.press(Key::of(Key::Kind::right));
+    f.keyboard.press(Key::of(Key::Kind::right));  // past the end: the bell
+    f.type("\n");
+    EXPECT_EQ(f.console.ask_number(""), 29);
+    EXPECT_EQ(f.row(1), "V= 29");
+    EXPECT_EQ(f.display.bells, 1);
+    EXPECT_EQ(f.cursor(), "2,1");
+}
+
+TEST(Typing, BreakAndTheEndOfInputEndTheQuestion) {
+    ConsoleFixture f;
+    f.type("12\x03");
+    EXPECT_THROW(f.console.ask_number(""), BreakKeyPressed);
+    ConsoleFixture g;
+    g.type("12");
+    EXPECT_THROW(g.console.ask_text(""), InputEnded);
+}
+
+}  // namespace
+}  // namespace spiraldo

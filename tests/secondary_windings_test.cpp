@@ -255,7 +255,8 @@ TEST(SecondaryWindings, CurrentTooLargeIsARunError) {
 // the dialogue begins with the primary taps.
 TEST(WindingRecovery, RunErrorInTheSecondariesAsksThePrimaryTapsAgainAtRowFourteen) {
     ConsoleFixture f;
-    f.type("220\n0\n12\n1E39\n"       // first pass: the current overflows
+    f.type("0\n0\n0\n"                 // the rating is left to be found
+           "220\n0\n12\n1E39\n"       // first pass: the current overflows
            "230\n0\n12\n1E39\n"       // second pass: again
            "240\n");                  // third pass: the keys run out at tap 2
     EXPECT_THROW(run_calculation(f.state, f.console), InputEnded);
@@ -285,7 +286,7 @@ TEST(WindingRecovery, HeaderIsWrittenAgainOverScrolledText) {
     // taps then start again at row 14 over what has moved there. An empty
     // line of the header blanks nothing.
     ConsoleFixture f;
-    f.type("220\n0\n12\n1\n12\n1\n12\n1E39\n230\n");
+    f.type("0\n0\n0\n220\n0\n12\n1\n12\n1\n12\n1E39\n230\n");
     EXPECT_THROW(run_calculation(f.state, f.console), InputEnded);
 
     ASSERT_EQ(f.screen.scroll_count(), 3u);

@@ -200,19 +200,23 @@ TEST_F(PrinterDeviceTest, SystemPrinterPathComesFromTheEnvironment) {
     }
 }
 
+// The message as a text, so that equal texts compare equal wherever they are held.
+std::string text_of(const char* message) { return message ? message : "(ready)"; }
+
 TEST(PrinterFaultMessage, MapsEachErrno) {
-    for (int e : {ENOENT, ENXIO, ENODEV, EACCES, EISDIR}) EXPECT_EQ(printer_fault_message(e), message::device_unavailable) << e;
-    for (int e : {EAGAIN, EBUSY, ETIMEDOUT}) EXPECT_EQ(printer_fault_message(e), message::device_timeout) << e;
-    EXPECT_EQ(printer_fault_message(ENOSPC), message::out_of_paper);
-    EXPECT_EQ(printer_fault_message(EIO), message::device_fault);
-    for (int e : {EPIPE, EFBIG, EINVAL}) EXPECT_EQ(printer_fault_message(e), message::device_io_error) << e;
+    for (int e : {ENOENT, ENXIO, ENODEV, EACCES, EISDIR})
+        EXPECT_EQ(text_of(printer_fault_message(e)), message::device_unavailable) << e;
+    for (int e : {EAGAIN, EBUSY, ETIMEDOUT}) EXPECT_EQ(text_of(printer_fault_message(e)), message::device_timeout) << e;
+    EXPECT_EQ(text_of(printer_fault_message(ENOSPC)), message::out_of_paper);
+    EXPECT_EQ(text_of(printer_fault_message(EIO)), message::device_fault);
+    for (int e : {EPIPE, EFBIG, EINVAL}) EXPECT_EQ(text_of(printer_fault_message(e)), message::device_io_error) << e;
 }
 
 TEST(PrinterStatusMessage, OffLineAndPaperOut) {
-    EXPECT_EQ(printer_status_message(LP_PSELECD | LP_PERRORP), nullptr);
-    EXPECT_EQ(printer_status_message(LP_PERRORP), message::device_timeout);
-    EXPECT_EQ(printer_status_message(LP_PSELECD | LP_POUTPA), message::out_of_paper);
-    EXPECT_EQ(printer_status_message(LP_POUTPA), message::out_of_paper);
+    EXPECT_EQ(text_of(printer_status_message(LP_PSELECD | LP_PERRORP)), "(ready)");
+    EXPECT_EQ(text_of(printer_status_message(LP_PERRORP)), message::device_timeout);
+    EXPECT_EQ(text_of(printer_status_message(LP_PSELECD | LP_POUTPA)), message::out_of_paper);
+    EXPECT_EQ(text_of(printer_status_message(LP_POUTPA)), message::out_of_paper);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_sequence.h"
 #include "console_fixture.h"
 #include "design/prepare_report.h"
 #include "design/report.h"
@@ -371,6 +372,20 @@ TEST(WriteReport, AbandonedReportLeavesTheNextOneUnchanged) {
     EXPECT_EQ(f.printer.bytes().substr(300), reference.printer.bytes());
     EXPECT_EQ(f.state.copper_area, reference.state.copper_area);
     EXPECT_EQ(f.state.transformer_power, 300);
+}
+
+TEST(WriteReport, PrinterFaultInTheMainSequenceLeavesTheNextReportRight) {
+    ConsoleFixture f;
+    f.state.three_phase = 1;
+    f.printer.fail_after(300, message::device_fault);
+    f.type("300\n220\n0\n24\n2\n0\n\nS\n"  // the printed report fails in its secondary line
+           "220\n0\n24\n2\n0\n\n\n\n");    // the taps again, then the report on the screen
+    run_calculation(f.state, f.console);
+    EXPECT_EQ(f.printer.bytes().size(), 300u);
+    EXPECT_EQ(f.row(4), "TRIFASE  DA VA =  300");
+    EXPECT_EQ(f.row(12), "V = 0 - 220     I = .26 A       Nr. spire = 841.7      Diam. Filo =  .33  mm");
+    EXPECT_EQ(f.row(18), "AREA FINESTRA LAMIERINO =  4.4  CMq");
+    EXPECT_EQ(f.keyboard.keys_left(), 0u);
 }
 
 TEST(WriteReport, CalculationErrorAbandonsTheReportToo) {

@@ -336,7 +336,7 @@ TEST_F(TerminalSessionTest, MenuDialogueIsDrawnAsTheModelHoldsIt) {
     // Answers with a comma are refused two rows further down each time,
     // until the screen scrolls: the menu moves up.
     pane.send({text("7,7"), enter, text(std::string(150, 'c') + ",c"), enter, text("1,1"), enter});
-    ASSERT_TRUE(pane.shows_row(24, ""));
+    ASSERT_TRUE(pane.shows_row(23, "Ricominciare da capo"));
     ASSERT_TRUE(pane.shows_row(2, "                 M E N U"));
     ASSERT_TRUE(pane.shows_model());
 

@@ -1,6 +1,7 @@
 // SPIRALDO: the design of small mains transformers, at the console.
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "app/main_sequence.h"

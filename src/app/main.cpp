@@ -1,23 +1,41 @@
 // SPIRALDO: the design of small mains transformers, at the console.
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "app/main_sequence.h"
 #include "console/console.h"
 #include "console/plain_text_display.h"
 #include "console/stdin_keyboard.h"
 #include "console/system_printer.h"
+#include "console/terminal_display.h"
+#include "console/terminal_keyboard.h"
+#include "console/terminal_session.h"
 #include "state/calc_state.h"
 
 int main() {
     using namespace spiraldo;
     ScreenModel screen;
+    const auto printer = make_system_printer();
+    CalcState state;
+
+    // Both sides a terminal: the screen is drawn and the keys are read raw.
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        std::string reason;
+        if (const auto session = TerminalSession::open(reason)) {
+            TerminalDisplay display(*session);
+            TerminalKeyboard keyboard(*session, display);
+            Console console(screen, keyboard, *printer, display);
+            return run_program(state, console);
+        }
+        std::fprintf(stderr, "spiraldo: %s; using plain text mode\n", reason.c_str());
+    }
+
     // Plain text mode: the keys are the bytes of standard input and the
     // screen is written to standard output as plain lines.
     StreamKeyboard keyboard(0);
     PlainTextDisplay display(screen, stdout);
-    const auto printer = make_system_printer();
     Console console(screen, keyboard, *printer, display);
-    CalcState state;
     return run_program(state, console);
 }

@@ -1,21 +1,20 @@
 #include "console/system_printer.h"
 
-#include "console/run_error.h"
+#include <cstdlib>
+
+#include "console/line_printer_device.h"
 
 namespace spiraldo {
 
-namespace {
+PrinterPath system_printer_path() {
+    const char* chosen = std::getenv("SPIRALDO_PRINTER");
+    if (chosen != nullptr && *chosen != '\0') return {chosen, true};
+    return {"/dev/lp0", false};
+}
 
-// Still to come: the printer device. Until then there is no printer.
-class AbsentPrinter : public PrinterDevice {
-public:
-    void open() override { raise_run_error(message::device_unavailable); }
-    void write(std::string_view) override { raise_run_error(message::device_unavailable); }
-    void close() override {}
-};
-
-}  // namespace
-
-std::unique_ptr<PrinterDevice> make_system_printer() { return std::make_unique<AbsentPrinter>(); }
+std::unique_ptr<PrinterDevice> make_system_printer() {
+    PrinterPath where = system_printer_path();
+    return std::make_unique<LinePrinterDevice>(std::move(where.path), where.from_environment);
+}
 
 }  // namespace spiraldo

@@ -3,10 +3,19 @@
 // the run error of each fault; close never raises.
 
 #include <memory>
+#include <string>
 
 #include "console/printer.h"
 
 namespace spiraldo {
+
+struct PrinterPath {
+    std::string path;
+    bool from_environment = false;
+};
+
+// SPIRALDO_PRINTER when it is set and not empty, otherwise /dev/lp0.
+PrinterPath system_printer_path();
 
 std::unique_ptr<PrinterDevice> make_system_printer();
 

@@ -6,7 +6,11 @@ namespace spiraldo {
 
 struct CalcState;
 
-// The results report on the device chosen.
+// The results report on the device chosen: the heading, one line for every
+// primary section (from the highest down) and every secondary winding, the
+// window area, and on the screen the wait for a line. A run error abandons
+// it with transformer_power and copper_area put back as they were before it
+// began, and goes on to the caller.
 void write_report(CalcState& state, Console& console, ReportDevice device);
 
 }  // namespace spiraldo

@@ -1,0 +1,49 @@
+#pragma once
+// The screen model drawn on a real terminal through curses: the 80x25 screen
+// at the top left of the window, the terminal's cursor where the model's
+// cursor is. The model is copied into curses as a whole each time and curses
+// sends the terminal only what changed. A window smaller than 80x24 shows a
+// one-line notice instead, until it is large enough again.
+
+#include <string_view>
+
+#include "console/display.h"
+#include "console/terminal_session.h"
+
+namespace spiraldo {
+
+class TerminalDisplay : public Display {
+public:
+    static constexpr int minimum_rows = 24;
+    static constexpr int minimum_columns = ScreenModel::columns;
+    static constexpr long milliseconds_per_count = 1;
+    static constexpr long brief_pause_milliseconds = 500;
+    // The notice for a window too small, and its short form for a narrow one.
+    static constexpr std::string_view too_small_notice =
+        "Finestra troppo piccola: servono almeno 80 colonne e 24 righe";
+    static constexpr std::string_view too_small_short_notice = "Finestra troppo piccola (80x24)";
+
+    explicit TerminalDisplay(TerminalSession& session) : session_(session) {}
+
+    void show(const ScreenModel& screen) override;
+    void bell() override;
+    // Waits without reading or discarding keys; a change of window size is
+    // drawn at once, a request to end cuts the pause short.
+    void pause_counts(long counts) override;
+    void brief_pause() override;
+    bool interactive() const override { return true; }
+    // Gives the terminal back.
+    void finish(const ScreenModel& screen) override;
+
+    // Draws the last model shown again, after a change of window size.
+    void redraw();
+
+private:
+    void draw();
+    void wait_milliseconds(long milliseconds);
+
+    TerminalSession& session_;
+    const ScreenModel* model_ = nullptr;
+};
+
+}  // namespace spiraldo

@@ -1,0 +1,87 @@
+#include "console/terminal_keyboard.h"
+
+#include "console/curses_api.h"
+
+namespace spiraldo {
+
+Key key_of_terminal_character(unsigned long character) {
+    switch (character) {
+        case '\r':
+        case '\n': return Key::of(Key::Kind::enter);
+        case 0x08:
+        case 0x7f: return Key::of(Key::Kind::backspace);
+        case 0x03: return Key::of(Key::Kind::brk);
+        default: break;
+    }
+    if (character >= 0x20 && character < 0x7f) return Key::character(static_cast<char>(character));
+    return Key::of(Key::Kind::other);
+}
+
+Key key_of_terminal_code(int code) {
+    switch (code) {
+        case KEY_ENTER: return Key::of(Key::Kind::enter);
+        case KEY_BACKSPACE: return Key::of(Key::Kind::backspace);
+        case KEY_BREAK: return Key::of(Key::Kind::brk);
+        case KEY_LEFT: return Key::of(Key::Kind::left);
+        case KEY_RIGHT: return Key::of(Key::Kind::right);
+        // Home and End as the keypad and the older editing keypads send them.
+        case KEY_HOME:
+        case KEY_A1:
+        case KEY_FIND: return Key::of(Key::Kind::home);
+        case KEY_END:
+        case KEY_C1:
+        case KEY_SELECT: return Key::of(Key::Kind::end);
+        case KEY_DC: return Key::of(Key::Kind::del);
+        default: return Key::of(Key::Kind::other);
+    }
+}
+
+Key TerminalKeyboard::read_key() {
+    // Set when the terminal said a key was there and curses gave none: after
+    // a few of those in a row the terminal has nothing more to give.
+    int empty_reads = 0;
+    bool waited = false;
+    for (;;) {
+        if (session_.ending() || !session_.active()) return Key::of(Key::Kind::end_of_input);
+        wint_t typed = 0;
+        const int got = wget_wch(stdscr, &typed);
+        if (got == KEY_CODE_YES) {
+            after_carriage_return_ = false;
+            if (typed == KEY_RESIZE) {
+                session_.take_window_size();
+                display_.redraw();
+                continue;
+            }
+            return key_of_terminal_code(static_cast<int>(typed));
+        }
+        if (got == OK) {
+            if (typed == '\n' && after_carriage_return_ && !waited) {
+                after_carriage_return_ = false;
+                continue;
+            }
+            after_carriage_return_ = typed == '\r';
+            return key_of_terminal_character(static_cast<unsigned long>(typed));
+        }
+
+        waited = true;
+        switch (session_.wait(-1, true)) {
+            case TerminalSession::Wake::input:
+                if (++empty_reads > 3) return Key::of(Key::Kind::end_of_input);
+                break;
+            case TerminalSession::Wake::resized:
+                session_.take_window_size();
+                display_.redraw();
+                break;
+            case TerminalSession::Wake::ending:
+            case TerminalSession::Wake::hangup:
+                return Key::of(Key::Kind::end_of_input);
+            case TerminalSession::Wake::timeout: break;
+        }
+    }
+}
+
+void TerminalKeyboard::discard_typeahead() {
+    if (session_.active()) flushinp();
+}
+
+}  // namespace spiraldo

@@ -1,0 +1,34 @@
+#pragma once
+// Keys from a real terminal in raw mode, read through curses.
+
+#include "console/keyboard.h"
+#include "console/terminal_display.h"
+#include "console/terminal_session.h"
+
+namespace spiraldo {
+
+// The key a typed character stands for: printable ASCII is taken into the
+// line; CR and LF are Enter; ^H and DEL are Backspace; ^C is the break key;
+// anything else (control characters, letters outside ASCII) cannot be taken.
+Key key_of_terminal_character(unsigned long character);
+// The key a curses key code stands for (KEY_LEFT, KEY_BACKSPACE, ...).
+Key key_of_terminal_code(int code);
+
+class TerminalKeyboard : public Keyboard {
+public:
+    TerminalKeyboard(TerminalSession& session, TerminalDisplay& display) : session_(session), display_(display) {}
+
+    // Waits for a key. A change of window size is drawn while waiting; a
+    // request to end, or a terminal that is gone, gives the end of input.
+    Key read_key() override;
+    void discard_typeahead() override;
+
+private:
+    TerminalSession& session_;
+    TerminalDisplay& display_;
+    // Enter came as a carriage return: a line feed right behind it is the
+    // same Enter.
+    bool after_carriage_return_ = false;
+};
+
+}  // namespace spiraldo

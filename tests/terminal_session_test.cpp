@@ -1,0 +1,475 @@
+// The program on a real terminal: the built program runs in a tmux pane of
+// 80x25, keys go in with send-keys and the pane is read with capture-pane.
+// The pane is compared with a screen model that went through the same keys
+// (the dialogue replayed on a scripted keyboard), so the terminal is checked
+// against the one truth of what the user should see.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/main_sequence.h"
+#include "console_fixture.h"
+
+namespace spiraldo {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = Key::Kind;
+
+// Runs a program with its arguments (no shell in between) and gives what it
+// wrote on standard output.
+std::string run_program_output(const std::vector<std::string>& arguments, int* status = nullptr) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        // Never talk to a tmux server the test may itself be running in.
+        unsetenv("TMUX");
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        break;
+    }
+    ::close(out[0]);
+    int child_status = 0;
+    waitpid(child, &child_status, 0);
+    if (status != nullptr) *status = child_status;
+    return text;
+}
+
+bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// What the user should see: 25 rows without trailing blanks, and the cursor.
+struct Picture {
+    std::vector<std::string> rows;
+    int cursor_row = 0;
+    int cursor_column = 0;
+
+    bool operator==(const Picture&) const = default;
+    std::string text() const {
+        std::ostringstream out;
+        for (std::size_t i = 0; i < rows.size(); ++i) out << (i + 1 < 10 ? " " : "") << i + 1 << "|" << rows[i] << "\n";
+        out << "cursor " << cursor_row << "," << cursor_column << "\n";
+        return out.str();
+    }
+};
+
+// One thing typed: what tmux is told to send, and the keys it stands for.
+struct Stroke {
+    std::vector<std::string> tmux;
+    std::vector<Key> keys;
+};
+
+Stroke text(const std::string& typed) {
+    Stroke stroke{{"-l", typed}, {}};
+    for (char c : typed) stroke.keys.push_back(Key::character(c));
+    return stroke;
+}
+
+Stroke named(const std::string& name, Kind kind) { return {{name}, {Key::of(kind)}}; }
+
+const Stroke enter = named("Enter", Kind::enter);
+const Stroke backspace = named("BSpace", Kind::backspace);  // DEL
+const Stroke control_h = named("C-h", Kind::backspace);
+const Stroke left = named("Left", Kind::left);
+const Stroke right = named("Right", Kind::right);
+const Stroke home = named("Home", Kind::home);
+const Stroke end = named("End", Kind::end);
+const Stroke del = named("DC", Kind::del);
+const Stroke function_key = named("F1", Kind::other);
+
+// The screen model after the program has taken these keys.
+Picture model_after(const std::vector<Stroke>& strokes) {
+    testing::ConsoleFixture fixture;
+    for (const Stroke& stroke : strokes)
+        for (const Key& key : stroke.keys) fixture.keyboard.press(key);
+    run_program(fixture.state, fixture.console);  // ends where the keys run out
+    Picture picture;
+    for (int row = 1; row <= ScreenModel::rows; ++row) picture.rows.push_back(fixture.screen.trimmed_row(row));
+    picture.cursor_row = fixture.screen.row();
+    picture.cursor_column = fixture.screen.column();
+    return picture;
+}
+
+// A tmux server of its own (no user configuration) with one pane of 80x25
+// that runs the program between two readings of the terminal's settings;
+// launch goes before the program's command (env settings).
+class Pane {
+public:
+    explicit Pane(const std::string& launch = "") {
+        char pattern[] = "/tmp/spiraldo-terminal-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            ADD_FAILURE() << "no folder for the test";
+            return;
+        }
+        dir_ = pattern;
+        // The server's socket lives in the test's own folder, which goes when
+        // the test ends (tmux leaves its socket behind).
+        socket_ = dir_ + "/tmux";
+        const std::string d = "'" + dir_ + "'";
+        std::ofstream script(dir_ + "/run.sh");
+        // A terminal type every terminfo has; no core file from the crash test.
+        script << "export TERM=screen\nulimit -c 0\n"
+               << "stty -g > " << d << "/before\n"
+               << launch << " sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh " << d << " '" << SPIRALDO_BINARY << "' 2> "
+               << d << "/err\n"
+               << "echo $? > " << d << "/status.part\n"
+               << "stty -g > " << d << "/after\n"
+               << "mv " << d << "/status.part " << d << "/status\n"
+               << "exec sleep 60\n";
+        script.close();
+        tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", "sh " + d + "/run.sh"});
+    }
+    ~Pane() {
+        if (dir_.empty()) return;
+        tmux({"kill-server"});
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    Pane(const Pane&) = delete;
+    Pane& operator=(const Pane&) = delete;
+
+    std::string tmux(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
+        return run_program_output(arguments);
+    }
+
+    void send(const Stroke& stroke) {
+        std::vector<std::string> arguments{"send-keys", "-t", "t"};
+        arguments.insert(arguments.end(), stroke.tmux.begin(), stroke.tmux.end());
+        tmux(arguments);
+        sent_.push_back(stroke);
+    }
+    void send(std::initializer_list<Stroke> strokes) {
+        for (const Stroke& stroke : strokes) send(stroke);
+    }
+    const std::vector<Stroke>& sent() const { return sent_; }
+
+    Picture picture() const {
+        Picture picture;
+        std::istringstream lines(tmux({"capture-pane", "-p", "-t", "t"}));
+        for (std::string line; std::getline(lines, line);) picture.rows.push_back(line);
+        std::istringstream cursor(tmux({"display-message", "-p", "-t", "t", "#{cursor_y} #{cursor_x}"}));
+        cursor >> picture.cursor_row >> picture.cursor_column;
+        ++picture.cursor_row;
+        ++picture.cursor_column;
+        return picture;
+    }
+
+    // Polls the pane until it shows the picture, for at most a few seconds.
+    ::testing::AssertionResult shows(const Picture& expected) const {
+        Picture seen;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        do {
+            seen = picture();
+            seen.rows.resize(expected.rows.size());
+            if (seen == expected) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return ::testing::AssertionFailure() << "the pane shows\n" << seen.text() << "instead of\n" << expected.text();
+    }
+    ::testing::AssertionResult shows_model() const { return shows(model_after(sent_)); }
+
+    // Polls until the pane's row (1 = top) reads the text.
+    ::testing::AssertionResult shows_row(int row, const std::string& expected) const {
+        std::string seen;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        do {
+            const Picture now = picture();
+            seen = static_cast<int>(now.rows.size()) >= row ? now.rows[row - 1] : "";
+            if (seen == expected) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return ::testing::AssertionFailure() << "row " << row << " reads [" << seen << "]";
+    }
+
+    bool has_file(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
+    bool wait_for_file(const std::string& name) const {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!has_file(name)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+    std::string file(const std::string& name) const {
+        std::ifstream in(dir_ + "/" + name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Waits for the program to end; gives its exit status as the shell saw it.
+    std::string exit_status() const { return wait_for_file("status") ? file("status") : "(still running)"; }
+
+    void signal_program(int number) const {
+        ASSERT_TRUE(wait_for_file("pid"));
+        ASSERT_EQ(kill(std::stoi(file("pid")), number), 0);
+    }
+
+    void resize(int width, int height) const {
+        tmux({"resize-window", "-t", "t", "-x", std::to_string(width), "-y", std::to_string(height)});
+    }
+
+private:
+    std::string socket_;
+    std::string dir_;
+    std::vector<Stroke> sent_;
+};
+
+// After the program: status 0, the terminal's settings as they were before
+// it, and the program's screen gone (the pane shows the shell's screen again,
+// on which nothing was written).
+void expect_clean_end(const Pane& pane) {
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_FALSE(pane.file("before").empty());
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    EXPECT_EQ(pane.file("err"), "");
+    Picture blank;
+    blank.rows.assign(ScreenModel::rows, "");
+    blank.cursor_row = 1;
+    blank.cursor_column = 1;
+    EXPECT_TRUE(pane.shows(blank));
+}
+
+const std::vector<std::string> start_up_rows = {
+    "",
+    "   **SPIRALDO by ZEFIRANTO**",
+    "",
+    "",
+    "                 M E N U",
+    "",
+    "",
+    "          <1> CALCOLI TRASF.MONOFASE",
+    "",
+    "          <2> CALCOLI TRASF.TRIFASE",
+    "",
+    "          <3> FINE",
+    "",
+    "          QUALE ?",
+};
+
+Picture start_up_screen() {
+    Picture picture;
+    picture.rows = start_up_rows;
+    picture.rows.resize(ScreenModel::rows);
+    picture.cursor_row = 14;
+    picture.cursor_column = 22;
+    return picture;
+}
+
+class TerminalSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+TEST_F(TerminalSessionTest, MenuDialogueIsDrawnAsTheModelHoldsIt) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An invalid choice: the menu again, the 4 standing as its default.
+    pane.send({text("4"), enter});
+    Picture refused = start_up_screen();
+    refused.rows[13] = "          QUALE ?   4";
+    refused.cursor_column = 23;
+    ASSERT_TRUE(pane.shows(refused));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An answer corrected with Backspace, Home and End: 5 is left.
+    pane.send({text("x"), backspace, text("7"), home, text("5"), end, backspace});
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   4 5"));
+    ASSERT_TRUE(pane.shows_model());
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   5 5"));
+    ASSERT_TRUE(pane.shows_model());
+
+    // Left, Delete, Right, ^H and a key that cannot be taken: 86 is left,
+    // and the redrawn default covers only part of it.
+    pane.send({text("98"), left, left, del, right, text("6x"), control_h, function_key});
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   5 86"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   86 6"));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An answer of 200 characters wraps over rows 14 to 16; as the default
+    // it no longer fits after the prompt and starts at row 15.
+    std::string long_answer;
+    for (int i = 0; i < 200; ++i) long_answer += static_cast<char>('A' + i % 26);
+    pane.send({text(long_answer), enter});
+    ASSERT_TRUE(pane.shows_row(15, long_answer.substr(0, 80)));
+    ASSERT_TRUE(pane.shows_model());
+
+    // Answers with a comma are refused two rows further down each time,
+    // until the screen scrolls: the menu moves up.
+    pane.send({text("7,7"), enter, text(std::string(150, 'c') + ",c"), enter, text("1,1"), enter});
+    ASSERT_TRUE(pane.shows_row(23, "Ricominciare da capo"));
+    ASSERT_TRUE(pane.shows_row(2, "                 M E N U"));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An answer typed on the last row scrolls the screen as it wraps.
+    pane.send(text(std::string(100, 'w')));
+    ASSERT_TRUE(pane.shows_row(24, std::string(21, 'w')));
+    ASSERT_TRUE(pane.shows_model());
+    // Refused by the menu, which is written again over the scrolled text.
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(5, "                 M E N UASF.TRIFASE"));
+    ASSERT_TRUE(pane.shows_model());
+
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, ChoiceOneGoesBackToTheMenu) {
+    // The steps after the menu are still to come: choice 1 runs through
+    // them and the next run shows the title and the menu on a cleared screen.
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("44"), enter});
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   44"));
+    pane.send({text("1"), enter});
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, WindowTooSmallShowsANoticeUntilItIsLargeEnough) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(text("12"));
+    ASSERT_TRUE(pane.shows_model());
+
+    pane.resize(60, 20);
+    Picture notice;
+    notice.rows.assign(20, "");
+    notice.rows[0] = "Finestra troppo piccola (80x24)";
+    notice.cursor_row = 1;
+    notice.cursor_column = 32;
+    ASSERT_TRUE(pane.shows(notice));
+
+    // Typed while the window is too small, drawn once it is large enough:
+    // an 80x24 window shows rows 1 to 24.
+    pane.send(text("3"));
+    pane.resize(80, 24);
+    Picture model = model_after(pane.sent());
+    EXPECT_EQ(model.rows[24], "");
+    model.rows.resize(24);
+    ASSERT_TRUE(pane.shows(model));
+
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({left, left, backspace, end, backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("12"), named("C-c", Kind::brk)});
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    12*Interruzione*"));
+    ASSERT_TRUE(pane.shows_row(15, "Premere un tasto per tornare al sistema"));
+    // Keys typed during the brief pause are thrown away: keep pressing one
+    // until the program has ended.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!pane.has_file("status") && std::chrono::steady_clock::now() < deadline) {
+        pane.tmux({"send-keys", "-t", "t", "z"});
+        std::this_thread::sleep_for(100ms);
+    }
+    expect_clean_end(pane);
+}
+
+struct SignalCase {
+    const char* name;
+    int number;
+};
+
+std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
+
+class TerminalSignal : public TerminalSessionTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalSignal, EndsTheProgramAndGivesTheTerminalBack) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(text("12"));
+    ASSERT_TRUE(pane.shows_model());
+    pane.signal_program(GetParam().number);
+    expect_clean_end(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
+                                           SignalCase{"SIGINT", SIGINT}));
+
+TEST_F(TerminalSessionTest, CrashSignalGivesTheTerminalBackAndKeepsItsDefault) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.signal_program(SIGSEGV);
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGSEGV) + "\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
+struct FallbackCase {
+    const char* label;
+    const char* launch;
+    const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const FallbackCase& c) { return out << c.label; }
+
+class TerminalFallback : public TerminalSessionTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(TerminalFallback, UsesPlainTextModeAndSaysWhyOnStandardError) {
+    Pane pane(GetParam().launch);
+    // Plain text mode on a terminal in its ordinary mode: the typed line is
+    // echoed by the terminal, and the screen is written as lines when it is cleared.
+    ASSERT_TRUE(pane.wait_for_file("pid"));
+    pane.send({text("3"), enter});
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), std::string("spiraldo: ") + GetParam().reason + "; using plain text mode\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    EXPECT_TRUE(pane.shows_row(3, "   **SPIRALDO by ZEFIRANTO**"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnusableTerminal, TerminalFallback,
+    ::testing::Values(FallbackCase{"unset", "env -u TERM", "TERM is not set"},
+                      FallbackCase{"unknown", "env TERM=no-such-terminal",
+                                   "the terminal type \"no-such-terminal\" is unknown to terminfo"},
+                      FallbackCase{"no_cursor_addressing", "env TERM=dumb",
+                                   "the terminal type \"dumb\" cannot place the cursor"}));
+
+}  // namespace
+}  // namespace spiraldo

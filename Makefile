@@ -33,6 +33,7 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/spiraldo_bench
 	bench/process_bench $(BENCH_BUILD)/spiraldo
+	bench/terminal_bytes $(BENCH_BUILD)/spiraldo
 
 # The session fuzzer (clang with its fuzzer runtime), for FUZZ_SECONDS.
 fuzz:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -87,15 +88,17 @@ public:
 
     std::string make() {
         std::string bytes;
+        // Keep close to a real dialogue so that the later steps are reached,
+        // with some answers replaced, some added and some left out: a few
+        // sessions hardly at all, others at every third answer.
+        const double noise = std::uniform_real_distribution<double>(0.0, 0.3)(rng_);
         const int runs = pick(1, 4);
         for (int run = 0; run < runs; ++run) {
             for (std::string line : typical_run()) {
-                // Keep close to a real dialogue so that the later steps are reached,
-                // with some answers replaced, some added and some left out.
-                if (chance(0.06)) continue;
-                if (chance(0.18)) line = noise_line();
+                if (chance(noise / 3)) continue;
+                if (chance(noise)) line = noise_line();
                 append_line(bytes, line);
-                while (chance(0.08)) append_line(bytes, noise_line());
+                while (chance(noise / 2)) append_line(bytes, noise_line());
             }
         }
         const int tail = pick(0, 6);
@@ -130,32 +133,47 @@ private:
     std::vector<std::string> typical_run() {
         std::vector<std::string> lines;
         lines.push_back(chance(0.6) ? "1" : "2");
-        switch (pick(0, 3)) {
-            case 0: lines.push_back(plausible_number()); break;                 // primary power
-            case 1: lines.insert(lines.end(), {"0", plausible_number()}); break;  // secondary power
-            case 2: lines.insert(lines.end(), {"0", "-1", plausible_number()}); break;  // core section
-            default: lines.insert(lines.end(), {"0", "0", "0"}); break;         // all to be found
+        const bool rating_given = pick(0, 3) != 3;
+        if (rating_given) {
+            switch (pick(0, 2)) {
+                case 0: lines.push_back(plausible_power()); break;                       // primary power
+                case 1: lines.insert(lines.end(), {"0", plausible_power()}); break;      // secondary power
+                default: lines.insert(lines.end(), {"0", "-1", plausible_section()}); break;  // core section
+            }
+        } else {
+            lines.insert(lines.end(), {"0", "0", "0"});  // all to be found from the windings
         }
         const int taps = pick(1, 9);
         for (int i = 0; i < taps; ++i) {
             lines.push_back(one_of<std::string>({"220", "125", "230.5", "117.5", "400", "24", "6", "1000"}));
             if (lines.back() == "400" || lines.back() == "1000") lines.push_back(chance(0.3) ? "N" : "S");
+            if (lines.back() == "N") lines.push_back("230");  // the same tap again
         }
         if (taps < 9) lines.push_back(chance(0.9) ? "0" : one_of<std::string>({"-3", "3", "5"}));
         const int windings = pick(1, 9);
         for (int i = 0; i < windings; ++i) {
             lines.push_back(one_of<std::string>({"12", "24", "6", "5", "48", "0.5", "1000", "-12"}));
-            lines.push_back(chance(0.5) ? "" : plausible_number());
+            const bool last = i == windings - 1;
+            if (lines.back() == "-12") break;  // closes the list
+            // With the rating known, an empty answer takes the proposal and ends the list.
+            lines.push_back(rating_given && last && chance(0.6) ? "" : plausible_current());
+            if (lines.back().empty()) break;
+            if (last && windings < 9) lines.push_back("0");
         }
-        if (windings < 9) lines.push_back("0");
-        lines.push_back(one_of<std::string>({"", "", "2", "1", "3.5", "0.5", "abc", "1E40"}));  // fill factor
+        lines.push_back(one_of<std::string>({"", "", "", "2", "1", "3.5", "0.5", "abc", "1E40"}));  // fill factor
         if (lines.back() == "1" || lines.back() == "3.5") lines.push_back(chance(0.5) ? "S" : "N");
         if (lines.back() == "0.5" || lines.back() == "abc") lines.push_back("");
-        const bool printer = chance(0.25);
+        const bool printer = chance(0.5);
         lines.push_back(printer ? one_of<std::string>({"S", "s"}) : one_of<std::string>({"", "V", "v"}));
         if (!printer) lines.push_back("");  // the final wait of the screen report
         return lines;
     }
+
+    std::string plausible_power() {
+        return one_of<std::string>({"100", "50", "5", "2000", "10", "300", "1000", "4.99", "2000.01", "7.5"});
+    }
+    std::string plausible_section() { return one_of<std::string>({"2.6", "11.5", "51.42", "55", "10", "2.59"}); }
+    std::string plausible_current() { return one_of<std::string>({"0.1", "0.2", "0.5", "0.1", "1", "1.5", "0", "-1", "3"}); }
 
     std::string plausible_number() {
         return one_of<std::string>({"100", "50", "5", "2000", "10", "300", "2.6", "51.42", "55", "4.99",
@@ -195,15 +213,21 @@ private:
                                     "16777217", "2.5E+07", "-2000", "-0.0001", "9999999.5", "1E-7", "1E-8"});
     }
 
+    // A whole answer of letters. None can spell "nan" or "inf": the N and n
+    // among them stand alone or before an O.
     std::string word() {
-        // Letters that cannot spell "nan" or "inf", apart from the answers N and n alone.
         if (chance(0.4)) {
             return one_of<std::string>({"S", "s", "V", "v", "N", "n", "SI", "NO", "P", "ABC", "xyz", "PROVA",
                                         "12V", "220V", "1.2.3", "1.0", "01", " 2 ", "4", "1 2", "OK"});
         }
-        static const std::string letters = "ABCDEGHJKLMOPQRSTUVWXYZabcdeghjklmopqrstuvwxyz";
+        return letters(pick(1, 12));
+    }
+
+    // Letters without n, so that none of their runs spells "nan" or "inf".
+    std::string letters(int count) {
+        static const std::string alphabet = "ABCDEGHJKLMOPQRSTUVWXYZabcdeghjklmopqrstuvwxyz";
         std::string text;
-        for (int i = pick(1, 12); i > 0; --i) text += letters[pick_index(letters.size())];
+        for (int i = 0; i < count; ++i) text += alphabet[pick_index(alphabet.size())];
         return text;
     }
 
@@ -215,12 +239,12 @@ private:
     std::string long_line() {
         std::string text;
         const int length = pick(250, 400);
-        while (static_cast<int>(text.size()) < length) text += chance(0.7) ? digits(1) : word();
+        while (static_cast<int>(text.size()) < length) text += chance(0.7) ? digits(1) : letters(pick(1, 6));
         return text;
     }
 
     std::string control_bytes() {
-        std::string text = chance(0.5) ? random_number() : word();
+        std::string text = chance(0.5) ? random_number() : letters(pick(1, 8));
         for (int i = pick(1, 4); i > 0; --i) {
             std::string bytes;
             switch (pick(0, 3)) {
@@ -239,7 +263,7 @@ private:
     }
 
     std::string with_backspaces() {
-        std::string text = chance(0.5) ? random_number() : word();
+        std::string text = chance(0.5) ? random_number() : letters(pick(1, 8));
         for (int i = pick(1, 5); i > 0; --i) text.insert(pick_index(text.size() + 1), 1, chance(0.5) ? '\b' : '\x7f');
         if (chance(0.3)) text = std::string(static_cast<std::size_t>(pick(1, 3)), '\b') + text;
         return text;
@@ -298,6 +322,104 @@ bool shows_nan_or_inf(const std::string& text) {
     static const std::regex pattern("(^|[^A-Za-z])(nan|inf)([^A-Za-z]|$)", std::regex::icase);
     return std::regex_search(text, pattern);
 }
+
+double number_in(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+std::vector<std::string> printer_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    if (start < bytes.size()) lines.push_back(bytes.substr(start));
+    return lines;
+}
+
+// What holds for every report, whatever was typed. The printer gets nothing
+// typed, so its reports are read line by line: each winding line's turns
+// agree with its voltage and the core section of the heading (44 / section
+// turns per volt, cut to tenths; two per cent more on a secondary), its wire
+// diameter with its current (0.66 mm times the square root, cut to
+// hundredths; on a primary from the current before it was cut for printing),
+// and the efficiency is one the table can give.
+struct ReportCheck {
+    int screen_reports = 0;
+    int printer_reports = 0;
+    int winding_lines = 0;
+
+    void check(const std::string& transcript, const std::string& printed, std::vector<std::string>& faults) {
+        for (std::size_t at = 0; (at = transcript.find("AREA FINESTRA LAMIERINO", at)) != std::string::npos; ++at)
+            ++screen_reports;
+        check_efficiencies(transcript, "screen", faults);
+        check_efficiencies(printed, "printer", faults);
+        check_printer(printed, faults);
+    }
+
+    static void check_efficiencies(const std::string& text, const char* where, std::vector<std::string>& faults) {
+        static const std::regex efficiency("CON RENDIMENTO = +([-.0-9E+]+)");
+        for (std::sregex_iterator it(text.begin(), text.end(), efficiency), end; it != end; ++it) {
+            const double value = number_in((*it)[1]);
+            if (value < 0.75 || value >= 1) faults.push_back(std::string("efficiency ") + (*it)[1].str() + " on the " + where);
+        }
+    }
+
+    void check_printer(const std::string& printed, std::vector<std::string>& faults) {
+        static const std::regex section_line(R"(E SEZ\.NUCLEO( DI UNA COLONNA)? =CMq +([-.0-9E+]+) )");
+        static const std::regex primary_line(
+            R"(V = +([-.0-9E+]+) - +([-.0-9E+]+) I = +([-.0-9E+]+) ANr\. spire = +([-.0-9E+]+) Diametro Filo = +([-.0-9E+]+)  mm)");
+        static const std::regex secondary_line(
+            R"(V = +([-.0-9E+]+)  V {5}I = +([-.0-9E+]+) ANr\. spire = +([-.0-9E+]+) Diametro Filo = +([-.0-9E+]+)  mm)");
+        for (unsigned char c : printed) {
+            if ((c < 0x20 || c >= 0x7f) && c != '\r' && c != '\n') {
+                faults.push_back("a byte " + std::to_string(c) + " on the printer");
+                break;
+            }
+        }
+        for (std::size_t at = 0; (at = printed.find("AREA FINESTRA LAMIERINO", at)) != std::string::npos; ++at) {
+            ++printer_reports;
+            const std::size_t line_end = printed.find("\r\n", at);
+            if (line_end == std::string::npos || printed.compare(line_end, 8, "\r\n\r\n\r\n\r\n") != 0)
+                faults.push_back("a printer report that does not end in three empty lines");
+        }
+
+        double section = 0;
+        std::smatch m;
+        for (const std::string& line : printer_lines(printed)) {
+            if (line.size() > 80) faults.push_back("a printer line of " + std::to_string(line.size()) + " characters");
+            if (std::regex_match(line, m, section_line)) section = number_in(m[2]);
+            if (section <= 0) continue;
+            const double turns_per_volt = 44 / section;
+            if (std::regex_match(line, m, primary_line)) {
+                ++winding_lines;
+                const double volts = number_in(m[2]) - number_in(m[1]);
+                const double amps = number_in(m[3]);
+                expect_turns(number_in(m[4]), volts * turns_per_volt, 0.1, line, faults);
+                expect_diameter(number_in(m[5]), amps, amps + 0.01, line, faults);
+            } else if (std::regex_match(line, m, secondary_line)) {
+                ++winding_lines;
+                const double turns = number_in(m[1]) * turns_per_volt;
+                expect_turns(number_in(m[3]), 1.02 * turns, 0.1 + 1.02 * 0.1, line, faults);
+                expect_diameter(number_in(m[4]), number_in(m[2]), number_in(m[2]), line, faults);
+            }
+        }
+    }
+
+    // Cut toward minus infinity: within the cut below the exact value; the
+    // figures are printed to 7 digits, hence the relative allowance.
+    static void expect_turns(double printed, double exact, double cut, const std::string& line,
+                             std::vector<std::string>& faults) {
+        const double allowance = 1e-5 * std::fabs(exact) + 1e-3;
+        if (printed > exact + allowance || printed < exact - cut - allowance)
+            faults.push_back("turns do not match the voltage: " + line);
+    }
+
+    static void expect_diameter(double printed, double low_amps, double high_amps, const std::string& line,
+                                std::vector<std::string>& faults) {
+        const double allowance = 1e-5 * std::sqrt(std::fabs(high_amps)) + 1e-3;
+        if (low_amps < 0 || printed < 0.66 * std::sqrt(low_amps) - 0.01 - allowance ||
+            printed > 0.66 * std::sqrt(high_amps) + allowance)
+            faults.push_back("wire diameter does not match the current: " + line);
+    }
+};
 
 struct SessionResult {
     int status = -1;
@@ -385,13 +507,14 @@ struct SoakBlock {
 std::ostream& operator<<(std::ostream& out, const SoakBlock& block) { return out << "block" << block.index; }
 
 constexpr std::uint64_t base_seed = 20240611;
-constexpr int sessions_per_block = 400;
+constexpr int sessions_per_block = 600;
 
 class Soak : public ::testing::TestWithParam<SoakBlock> {};
 
 TEST_P(Soak, EverySessionEndsCleanly) {
     Watchdog watchdog(std::chrono::seconds(60));
     int failures = 0;
+    ReportCheck reports;
     for (int i = 0; i < sessions_per_block && failures < 3; ++i) {
         const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(GetParam().index) * sessions_per_block +
                                    static_cast<std::uint64_t>(i);
@@ -409,6 +532,7 @@ TEST_P(Soak, EverySessionEndsCleanly) {
         if (shows_nan_or_inf(result.printed)) faults.push_back("nan or inf on the printer");
         if (!maker.typed_nan_letters && shows_nan_or_inf(result.transcript))
             faults.push_back("nan or inf on the screen");
+        reports.check(result.transcript, result.printed, faults);
 
         if (!faults.empty()) {
             ++failures;
@@ -419,6 +543,11 @@ TEST_P(Soak, EverySessionEndsCleanly) {
                           << result.transcript;
         }
     }
+    // The sessions must get through to the reports, or the checks above say little.
+    if (failures > 0) return;
+    EXPECT_GE(reports.screen_reports, sessions_per_block / 4);
+    EXPECT_GE(reports.printer_reports, sessions_per_block / 20);
+    EXPECT_GE(reports.winding_lines, sessions_per_block / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, Soak,

@@ -40,5 +40,36 @@ void BM_TypicalRun(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalRun);
 
+// The same run 100 times in one session, as a stream of input gives it: the
+// cost of one more run, with the start and the end of the program shared.
+void BM_TypicalRunInAStream(benchmark::State& state) {
+    constexpr int runs = 100;
+    std::string keys;
+    for (int i = 0; i < runs; ++i) keys += "1\n100\n220\n0\n12\n\n\n\n\n";
+    keys += "3\n";
+    std::FILE* out = std::fopen("/dev/null", "w");
+    if (out == nullptr) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    for (auto _ : state) {
+        ScreenModel screen;
+        ScriptedKeyboard keyboard(keys);
+        MemoryPrinterDevice printer;
+        PlainTextDisplay display(screen, out);
+        Console console(screen, keyboard, printer, display);
+        CalcState calc;
+        const int status = run_program(calc, console);
+        benchmark::DoNotOptimize(status);
+    }
+    state.counters["runs"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * runs, benchmark::Counter::kIsRate);
+    state.counters["time_per_run"] = benchmark::Counter(static_cast<double>(state.iterations()) * runs,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                      benchmark::Counter::kIs1000);
+    std::fclose(out);
+}
+BENCHMARK(BM_TypicalRunInAStream);
+
 }  // namespace
 }  // namespace spiraldo

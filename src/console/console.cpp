@@ -45,7 +45,7 @@ void Console::set_cursor_column(int column, std::source_location where) {
 }
 
 void Console::put_raw(std::string_view text) {
-    for (char c : text) screen_.put(c);
+    screen_.write(text);
 }
 
 void Console::put_item(std::string_view text) {
@@ -83,7 +83,9 @@ void Console::print_spaces(int count, ReportDevice to) {
     if (to == ReportDevice::printer) {
         printer_.print_blanks(count);
     } else {
-        put_raw(std::string(static_cast<std::size_t>(count), ' '));
+        static constexpr std::string_view blanks =
+            "                                                                                ";
+        put_raw(blanks.substr(0, static_cast<std::size_t>(count)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "console/plain_text_display.h"
 
+#include <cstring>
+
 namespace spiraldo {
 
 PlainTextDisplay::PlainTextDisplay(ScreenModel& screen, std::FILE* out) : screen_(screen), out_(out) {
@@ -9,16 +11,20 @@ PlainTextDisplay::PlainTextDisplay(ScreenModel& screen, std::FILE* out) : screen
 PlainTextDisplay::~PlainTextDisplay() { screen_.set_listener(nullptr); }
 
 std::string PlainTextDisplay::screen_text(const ScreenModel& screen) {
-    int last = ScreenModel::rows;
-    while (last > 0 && screen.trimmed_row(last).empty()) --last;
-    if (last == 0) return {};
-    std::string text;
-    for (int row = 1; row <= last; ++row) {
-        text += screen.trimmed_row(row);
-        text += '\n';
+    char text[ScreenModel::rows * (ScreenModel::columns + 1) + 2];
+    std::size_t length = 0;
+    std::size_t end = 0;  // after the last row with something on it
+    for (int row = 1; row <= ScreenModel::rows; ++row) {
+        const std::string_view line = screen.trimmed_view(row);
+        std::memcpy(text + length, line.data(), line.size());
+        length += line.size();
+        text[length++] = '\n';
+        if (!line.empty()) end = length;
     }
-    text += "\f\n";
-    return text;
+    if (end == 0) return {};
+    text[end++] = '\f';
+    text[end++] = '\n';
+    return std::string(text, end);
 }
 
 void PlainTextDisplay::write(const std::string& text) {

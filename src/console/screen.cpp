@@ -1,5 +1,8 @@
 #include "console/screen.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace spiraldo {
 
 ScreenModel::ScreenModel() {
@@ -10,10 +13,21 @@ std::string ScreenModel::row_text(int row) const {
     return std::string(cells_[row - 1].data(), columns);
 }
 
-std::string ScreenModel::trimmed_row(int row) const {
-    std::string text = row_text(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+std::string ScreenModel::trimmed_row(int row) const { return std::string(trimmed_view(row)); }
+
+std::string_view ScreenModel::trimmed_view(int row) const {
+    const auto& line = cells_[row - 1];
+    std::size_t length = columns;
+    // Eight blank cells at a time first: most rows are short or empty.
+    constexpr std::uint64_t eight_blanks = 0x2020202020202020u;
+    while (length >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, line.data() + length - 8, sizeof eight);
+        if (eight != eight_blanks) break;
+        length -= 8;
+    }
+    while (length > 0 && line[length - 1] == ' ') --length;
+    return std::string_view(line.data(), length);
 }
 
 bool ScreenModel::empty() const {
@@ -43,6 +57,24 @@ void ScreenModel::put(char c) {
     }
 }
 
+void ScreenModel::write(std::string_view text) {
+    // A stretch at a time: as much as fits from the cursor to column 80.
+    while (!text.empty()) {
+        if (wrap_pending_) new_line();
+        const std::size_t room = static_cast<std::size_t>(columns - column_ + 1);
+        const std::size_t length = text.size() < room ? text.size() : room;
+        std::memcpy(&cells_[row_ - 1][column_ - 1], text.data(), length);
+        changes_ += length;
+        text.remove_prefix(length);
+        if (length == room) {
+            column_ = columns;
+            wrap_pending_ = true;
+        } else {
+            column_ += static_cast<int>(length);
+        }
+    }
+}
+
 void ScreenModel::new_line() {
     wrap_pending_ = false;
     column_ = 1;
@@ -58,7 +90,7 @@ void ScreenModel::new_line() {
 }
 
 void ScreenModel::scroll_up() {
-    if (listener_ != nullptr) listener_->row_scrolled_off(trimmed_row(1));
+    if (listener_ != nullptr) listener_->row_scrolled_off(trimmed_view(1));
     for (int r = 1; r < scroll_bottom; ++r) cells_[r - 1] = cells_[r];
     cells_[scroll_bottom - 1].fill(' ');
     ++scrolls_;

@@ -30,6 +30,7 @@ public:
     char cell(int row, int column) const { return cells_[row - 1][column - 1]; }
     std::string row_text(int row) const;           // all 80 cells
     std::string trimmed_row(int row) const;        // trailing blanks removed
+    std::string_view trimmed_view(int row) const;  // the same, without a copy
     bool empty() const;
 
     int row() const { return row_; }
@@ -41,6 +42,8 @@ public:
     // Writes a character at the cursor. At column 80 the cursor stays with a
     // wrap pending; the next character first moves to column 1 of the next row.
     void put(char c);
+    // Writes the characters one after another, as put does each of them.
+    void write(std::string_view text);
     // Column 1 of the next row, scrolling rows 1 to 24 when on row 24.
     void new_line();
     // Moves rows 2 to 24 up and blanks row 24; the cursor does not move.

@@ -353,14 +353,52 @@ TEST_F(TerminalSessionTest, MenuDialogueIsDrawnAsTheModelHoldsIt) {
     expect_clean_end(pane);
 }
 
-TEST_F(TerminalSessionTest, ChoiceOneGoesBackToTheMenu) {
-    // The steps after the menu are still to come: choice 1 runs through
-    // them and the next run shows the title and the menu on a cleared screen.
+TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
-    pane.send({text("44"), enter});
-    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   44"));
-    pane.send({text("1"), enter});
+    // Single-phase, 100 VA, the tap 220 closed by 0, a secondary of 12 V whose
+    // proposed 7.4 A is taken with an empty answer.
+    pane.send({text("1"), enter, text("100"), enter});
+    ASSERT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA 100"));
+    pane.send({text("220"), enter, text("0"), enter, text("12"), enter});
+    ASSERT_TRUE(pane.shows_row(22, "A 1 = 7.4"));
+    ASSERT_TRUE(pane.shows_model());
+    // After the short pause, the fill factor with 1.3 offered, then the output question.
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>"));
+    pane.send(enter);
+
+    const std::vector<std::string> report = {
+        "",
+        "CALCOLI RELATIVI AD UN TRASFORMATORE",
+        "",
+        "MONOFASE DA VA =  100",
+        "",
+        "E SEZ.NUCLEO   =  11.5  CMq",
+        "",
+        "CON RENDIMENTO =  .895",
+        "",
+        "PRIMARIO:",
+        "V = 0 - 220     I = .45 A       Nr. spire = 841.7      Diam. Filo =  .44  mm",
+        "",
+        "SECONDARIO:",
+        "V = 12  V       I = 7.4 A       Nr. spire = 46.8       Diam. Filo =  1.79  mm",
+        "",
+        "AREA FINESTRA LAMIERINO =  4  CMq",
+        "",
+    };
+    Picture waiting;
+    waiting.rows = report;
+    waiting.rows.resize(ScreenModel::rows);
+    waiting.cursor_row = 18;
+    waiting.cursor_column = 1;
+    ASSERT_TRUE(pane.shows(waiting));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An empty line at the final wait: the title and the menu on a cleared screen.
+    pane.send(enter);
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send({text("3"), enter});
     expect_clean_end(pane);

@@ -1,5 +1,6 @@
 // SPIRALDO: the design of small mains transformers, at the console.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 
 int main() {
     using namespace spiraldo;
+    // A reader of standard output that goes away must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     ScreenModel screen;
     const auto printer = make_system_printer();
     CalcState state;
@@ -35,6 +38,7 @@ int main() {
     // Plain text mode: the keys are the bytes of standard input and the
     // screen is written to standard output as plain lines.
     StreamKeyboard keyboard(0);
+    StreamKeyboard::take_over_signals();
     PlainTextDisplay display(screen, stdout);
     Console console(screen, keyboard, *printer, display);
     return run_program(state, console);

@@ -11,6 +11,10 @@ public:
     explicit StreamKeyboard(int fd) : fd_(fd) {}
     Key read_key() override;
 
+    // SIGINT then reads as the break key, SIGTERM and SIGHUP as the end of
+    // the input, so that the program still ends in order with status 0.
+    static void take_over_signals();
+
 private:
     bool fill();
 

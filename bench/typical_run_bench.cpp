@@ -19,34 +19,8 @@ namespace {
 // then choice 3.
 constexpr const char* typical_run = "1\n100\n220\n0\n12\n\n\n\n\n3\n";
 
-void BM_TypicalRun(benchmark::State& state) {
-    std::FILE* out = std::fopen("/dev/null", "w");
-    if (out == nullptr) {
-        state.SkipWithError("cannot open /dev/null");
-        return;
-    }
-    for (auto _ : state) {
-        ScreenModel screen;
-        ScriptedKeyboard keyboard(typical_run);
-        MemoryPrinterDevice printer;
-        PlainTextDisplay display(screen, out);
-        Console console(screen, keyboard, printer, display);
-        CalcState calc;
-        const int status = run_program(calc, console);
-        benchmark::DoNotOptimize(status);
-    }
-    state.counters["runs"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    std::fclose(out);
-}
-BENCHMARK(BM_TypicalRun);
-
-// The same run 100 times in one session, as a stream of input gives it: the
-// cost of one more run, with the start and the end of the program shared.
-void BM_TypicalRunInAStream(benchmark::State& state) {
-    constexpr int runs = 100;
-    std::string keys;
-    for (int i = 0; i < runs; ++i) keys += "1\n100\n220\n0\n12\n\n\n\n\n";
-    keys += "3\n";
+// Runs the program once on the keys, per iteration.
+void run_sessions(benchmark::State& state, const std::string& keys, int runs) {
     std::FILE* out = std::fopen("/dev/null", "w");
     if (out == nullptr) {
         state.SkipWithError("cannot open /dev/null");
@@ -62,14 +36,33 @@ void BM_TypicalRunInAStream(benchmark::State& state) {
         const int status = run_program(calc, console);
         benchmark::DoNotOptimize(status);
     }
-    state.counters["runs"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * runs, benchmark::Counter::kIsRate);
-    state.counters["time_per_run"] = benchmark::Counter(static_cast<double>(state.iterations()) * runs,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                      benchmark::Counter::kIs1000);
     std::fclose(out);
+    if (runs > 0) {
+        const double done = static_cast<double>(state.iterations()) * runs;
+        state.counters["runs"] = benchmark::Counter(done, benchmark::Counter::kIsRate);
+        state.counters["time_per_run"] = benchmark::Counter(
+            done, benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    }
+}
+
+// The program with one typical run: start, the run, choice 3.
+void BM_TypicalRun(benchmark::State& state) { run_sessions(state, typical_run, 1); }
+BENCHMARK(BM_TypicalRun);
+
+// The same run 100 times in one session, as a stream of input gives it: the
+// cost of one more run, with the start and the end of the program shared.
+void BM_TypicalRunInAStream(benchmark::State& state) {
+    constexpr int runs = 100;
+    std::string keys;
+    for (int i = 0; i < runs; ++i) keys += "1\n100\n220\n0\n12\n\n\n\n\n";
+    keys += "3\n";
+    run_sessions(state, keys, runs);
 }
 BENCHMARK(BM_TypicalRunInAStream);
+
+// What a session costs besides its runs: the title and the menu, then choice 3.
+void BM_StartAndEnd(benchmark::State& state) { run_sessions(state, "3\n", 0); }
+BENCHMARK(BM_StartAndEnd);
 
 }  // namespace
 }  // namespace spiraldo

@@ -9,7 +9,11 @@ namespace spiraldo {
 namespace {
 
 void BM_CalculateWinding(benchmark::State& state) {
-    CalcState calc;
+    // In static storage: the x87 rounding of floor_of stores and reloads its
+    // control word on the stack, and with the CalcState on the stack too the
+    // call is up to six times slower at some distances between the two (it
+    // follows the addresses, not the code: 4 KiB aliasing, most likely).
+    static CalcState calc;
     reset_calc_state(calc);
     calc.turns_per_volt = 44.0f / 11.5f;
     calc.fill_factor = 1.3f;

@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& out, const CharacterCase& c) { return out
 
 class TerminalCharacter : public ::testing::TestWithParam<CharacterCase> {};
 
-TEST_P(TerminalCharacter, StandsForItsKey) { EXPECT_EQ(key_of_terminal_character(GetParam().typed), GetParam().key); }
+TEST_P(TerminalCharacter, StandsForItsKey) { EXPECT_EQ(key_of_character(GetParam().typed), GetParam().key); }
 
 INSTANTIATE_TEST_SUITE_P(
     RawMode, TerminalCharacter,

@@ -2,10 +2,8 @@
 
 namespace spiraldo {
 
-namespace {
-
-Key key_of_byte(unsigned char byte) {
-    switch (byte) {
+Key key_of_character(unsigned long character) {
+    switch (character) {
         case '\n':
         case '\r': return Key::of(Key::Kind::enter);
         case 0x08:
@@ -13,11 +11,9 @@ Key key_of_byte(unsigned char byte) {
         case 0x03: return Key::of(Key::Kind::brk);
         default: break;
     }
-    if (byte >= 0x20 && byte < 0x7f) return Key::character(static_cast<char>(byte));
+    if (character >= 0x20 && character < 0x7f) return Key::character(static_cast<char>(character));
     return Key::of(Key::Kind::other);
 }
-
-}  // namespace
 
 bool ByteKeyDecoder::feed(unsigned char byte, Key& key) {
     if (carriage_return_held_) {
@@ -36,13 +32,13 @@ bool ByteKeyDecoder::feed(unsigned char byte, Key& key) {
         carriage_return_held_ = true;
         return false;
     }
-    key = key_of_byte(byte);
+    key = key_of_character(byte);
     return true;
 }
 
 bool ByteKeyDecoder::take_pending(Key& key) {
     if (pending_ < 0) return false;
-    key = key_of_byte(static_cast<unsigned char>(pending_));
+    key = key_of_character(static_cast<unsigned char>(pending_));
     pending_ = -1;
     return true;
 }

@@ -39,6 +39,11 @@ public:
     virtual void discard_typeahead() {}
 };
 
+// The key that a typed character stands for: CR and LF are Enter, ^H and DEL
+// are Backspace, ^C is the break key, printable ASCII is taken into the line,
+// anything else cannot be taken.
+Key key_of_character(unsigned long character);
+
 // The keys that a byte stands for when the keys come as a stream of bytes:
 // a newline is Enter, a carriage return before a newline is dropped (a lone
 // one is Enter), ^H and DEL are Backspace, ^C is the break key, printable

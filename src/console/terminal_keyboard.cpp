@@ -4,19 +4,6 @@
 
 namespace spiraldo {
 
-Key key_of_terminal_character(unsigned long character) {
-    switch (character) {
-        case '\r':
-        case '\n': return Key::of(Key::Kind::enter);
-        case 0x08:
-        case 0x7f: return Key::of(Key::Kind::backspace);
-        case 0x03: return Key::of(Key::Kind::brk);
-        default: break;
-    }
-    if (character >= 0x20 && character < 0x7f) return Key::character(static_cast<char>(character));
-    return Key::of(Key::Kind::other);
-}
-
 Key key_of_terminal_code(int code) {
     switch (code) {
         case KEY_ENTER: return Key::of(Key::Kind::enter);
@@ -60,7 +47,7 @@ Key TerminalKeyboard::read_key() {
                 continue;
             }
             after_carriage_return_ = typed == '\r';
-            return key_of_terminal_character(static_cast<unsigned long>(typed));
+            return key_of_character(static_cast<unsigned long>(typed));
         }
 
         waited = true;

@@ -7,10 +7,6 @@
 
 namespace spiraldo {
 
-// The key a typed character stands for: printable ASCII is taken into the
-// line; CR and LF are Enter; ^H and DEL are Backspace; ^C is the break key;
-// anything else (control characters, letters outside ASCII) cannot be taken.
-Key key_of_terminal_character(unsigned long character);
 // The key a curses key code stands for (KEY_LEFT, KEY_BACKSPACE, ...).
 Key key_of_terminal_code(int code);
 

@@ -21,65 +21,15 @@
 
 #include "app/main_sequence.h"
 #include "console/console.h"
+#include "session_watch.h"
 #include "state/calc_state.h"
 
 namespace spiraldo {
 namespace {
 
-// Everything the session showed: the rows that scrolled off the top, every
-// screen just before it was cleared, and the last screen. Pauses do not wait.
-class TranscriptDisplay : public Display, public ScreenListener {
-public:
-    explicit TranscriptDisplay(ScreenModel& screen) : screen_(screen) { screen_.set_listener(this); }
-    ~TranscriptDisplay() override { screen_.set_listener(nullptr); }
-    TranscriptDisplay(const TranscriptDisplay&) = delete;
-    TranscriptDisplay& operator=(const TranscriptDisplay&) = delete;
-
-    void row_scrolled_off(std::string_view row_text) override {
-        text.append(row_text);
-        text += '\n';
-    }
-    void before_clear(const ScreenModel& screen) override { append_screen(screen); }
-    void finish(const ScreenModel& screen) override { append_screen(screen); }
-
-    std::string text;
-
-private:
-    void append_screen(const ScreenModel& screen) {
-        for (int row = 1; row <= ScreenModel::rows; ++row) {
-            text += screen.trimmed_row(row);
-            text += '\n';
-        }
-        text += "\f\n";
-    }
-    ScreenModel& screen_;
-};
-
-// The scripted keys, with a look at the cursor every time a key is awaited.
-class WatchedKeyboard : public Keyboard {
-public:
-    WatchedKeyboard(ScriptedKeyboard& keys, const ScreenModel& screen) : keys_(keys), screen_(screen) {}
-
-    Key read_key() override {
-        check_cursor();
-        return keys_.read_key();
-    }
-    void discard_typeahead() override { keys_.discard_typeahead(); }
-
-    void check_cursor() {
-        const int row = screen_.row();
-        const int column = screen_.column();
-        if (row < 1 || row > ScreenModel::rows || column < 1 || column > ScreenModel::columns) {
-            if (cursor_fault.empty()) cursor_fault = std::to_string(row) + "," + std::to_string(column);
-        }
-    }
-
-    std::string cursor_fault;  // the first position off the screen, if any
-
-private:
-    ScriptedKeyboard& keys_;
-    const ScreenModel& screen_;
-};
+using testing::shows_nan_or_inf;
+using testing::TranscriptDisplay;
+using testing::WatchedKeyboard;
 
 // The keys of one random session, as the bytes of standard input.
 class SessionMaker {
@@ -315,12 +265,6 @@ std::string printable(const std::string& bytes) {
         }
     }
     return out;
-}
-
-// A number that is not a number: "nan" or "inf" standing as a word.
-bool shows_nan_or_inf(const std::string& text) {
-    static const std::regex pattern("(^|[^A-Za-z])(nan|inf)([^A-Za-z]|$)", std::regex::icase);
-    return std::regex_search(text, pattern);
 }
 
 double number_in(const std::string& text) { return std::strtod(text.c_str(), nullptr); }

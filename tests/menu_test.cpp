@@ -5,35 +5,19 @@
 #include "app/start_run.h"
 #include "console/run_error.h"
 #include "console_fixture.h"
+#include "start_up_screen.h"
 
 namespace spiraldo {
 namespace {
 
 using testing::ConsoleFixture;
 
-// The start-up screen with an empty default, row by row.
-const char* const start_up_rows[15] = {
-    "",
-    "",
-    "   **SPIRALDO by ZEFIRANTO**",
-    "",
-    "",
-    "                 M E N U",
-    "",
-    "",
-    "          <1> CALCOLI TRASF.MONOFASE",
-    "",
-    "          <2> CALCOLI TRASF.TRIFASE",
-    "",
-    "          <3> FINE",
-    "",
-    "          QUALE ?",
-};
+using testing::start_up_rows;
 
 TEST(StartRun, ShowsTheTitleAndTheMenuAndWaitsAtColumnTwentyTwo) {
     ConsoleFixture f;
     EXPECT_THROW(start_run(f.state, f.console), InputEnded);
-    for (int row = 1; row <= 14; ++row) EXPECT_EQ(f.row(row), start_up_rows[row]) << "row " << row;
+    for (int row = 1; row <= 14; ++row) EXPECT_EQ(f.row(row), start_up_rows[row - 1]) << "row " << row;
     for (int row = 15; row <= 25; ++row) EXPECT_EQ(f.row(row), "") << "row " << row;
     EXPECT_EQ(f.screen.row_text(14).substr(10, 11), "QUALE ?    ");
     EXPECT_EQ(f.cursor(), "14,22");
@@ -65,7 +49,7 @@ TEST(StartRun, AnInvalidChoiceWritesTheMenuAgainWithTheRefusedAnswerAsDefault) {
     EXPECT_THROW(start_run(f.state, f.console), InputEnded);
     EXPECT_EQ(f.row(14), "          QUALE ?   4");
     EXPECT_EQ(f.cursor(), "14,23");
-    for (int row = 1; row <= 13; ++row) EXPECT_EQ(f.row(row), start_up_rows[row]) << "row " << row;
+    for (int row = 1; row <= 13; ++row) EXPECT_EQ(f.row(row), start_up_rows[row - 1]) << "row " << row;
 
     // An empty answer submits the refused answer again: the menu once more.
     f.type("\n");

@@ -13,43 +13,16 @@
 #include <unistd.h>
 
 #include "console/plain_text_display.h"
+#include "program_process.h"
+#include "start_up_screen.h"
 
 namespace spiraldo {
 namespace {
 
-struct ProcessResult {
-    std::string output;
-    int status;
-};
+using testing::ProcessResult;
+using testing::run_with_input;
 
-ProcessResult run_with_input(const std::string& input) {
-    // The input is printf's format, so that its escapes give the bytes.
-    const std::string command = "printf '" + input + "' | " SPIRALDO_BINARY " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ProcessResult result{{}, -1};
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-const std::string menu_rows =
-    "\n"
-    "   **SPIRALDO by ZEFIRANTO**\n"
-    "\n"
-    "\n"
-    "                 M E N U\n"
-    "\n"
-    "\n"
-    "          <1> CALCOLI TRASF.MONOFASE\n"
-    "\n"
-    "          <2> CALCOLI TRASF.TRIFASE\n"
-    "\n"
-    "          <3> FINE\n"
-    "\n";
+const std::string menu_rows = testing::start_up_text_above_the_question();
 
 TEST(PlainTextMode, ChoiceThreeWritesTheStartUpScreenOnce) {
     const ProcessResult result = run_with_input("3\\n");

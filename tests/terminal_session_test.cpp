@@ -23,6 +23,7 @@
 
 #include "app/main_sequence.h"
 #include "console_fixture.h"
+#include "start_up_screen.h"
 
 namespace spiraldo {
 namespace {
@@ -263,22 +264,7 @@ void expect_clean_end(const Pane& pane) {
     EXPECT_TRUE(pane.shows(blank));
 }
 
-const std::vector<std::string> start_up_rows = {
-    "",
-    "   **SPIRALDO by ZEFIRANTO**",
-    "",
-    "",
-    "                 M E N U",
-    "",
-    "",
-    "          <1> CALCOLI TRASF.MONOFASE",
-    "",
-    "          <2> CALCOLI TRASF.TRIFASE",
-    "",
-    "          <3> FINE",
-    "",
-    "          QUALE ?",
-};
+using testing::start_up_rows;
 
 Picture start_up_screen() {
     Picture picture;

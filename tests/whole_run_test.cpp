@@ -14,30 +14,19 @@
 #include <iterator>
 #include <string>
 
+#include "program_process.h"
+#include "start_up_screen.h"
+
 namespace spiraldo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessResult {
-    std::string output;
-    int status;
-};
+using testing::ProcessResult;
 
-// The input is printf's format, so that its escapes give the bytes.
 ProcessResult run(const std::string& input, const std::string& printer) {
-    const std::string environment =
-        printer.empty() ? "env -u SPIRALDO_PRINTER " : "env SPIRALDO_PRINTER='" + printer + "' ";
-    const std::string command = "printf '" + input + "' | " + environment + SPIRALDO_BINARY " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ProcessResult result{{}, -1};
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return testing::run_with_input(
+        input, printer.empty() ? "env -u SPIRALDO_PRINTER " : "env SPIRALDO_PRINTER='" + printer + "' ");
 }
 
 std::string contents(const fs::path& file) {
@@ -46,21 +35,7 @@ std::string contents(const fs::path& file) {
 }
 
 std::string menu_screen(const char* choice) {
-    return "\n"
-           "   **SPIRALDO by ZEFIRANTO**\n"
-           "\n"
-           "\n"
-           "                 M E N U\n"
-           "\n"
-           "\n"
-           "          <1> CALCOLI TRASF.MONOFASE\n"
-           "\n"
-           "          <2> CALCOLI TRASF.TRIFASE\n"
-           "\n"
-           "          <3> FINE\n"
-           "\n"
-           "          QUALE ?    " +
-           std::string(choice) + "\n\f\n";
+    return testing::start_up_text_above_the_question() + "          QUALE ?    " + choice + "\n\f\n";
 }
 
 const std::string rating_and_windings_screen =

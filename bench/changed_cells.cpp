@@ -12,6 +12,8 @@
 
 #include "app/main_sequence.h"
 #include "console/console.h"
+#include "doubles/memory_printer_device.h"
+#include "doubles/scripted_keyboard.h"
 #include "state/calc_state.h"
 
 namespace {

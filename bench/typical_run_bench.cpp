@@ -8,7 +8,9 @@
 
 #include "app/main_sequence.h"
 #include "console/console.h"
-#include "console/plain_text_display.h"
+#include "doubles/memory_printer_device.h"
+#include "doubles/scripted_keyboard.h"
+#include "system/plain_text_display.h"
 #include "state/calc_state.h"
 
 namespace spiraldo {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "doubles/memory_printer_device.h"
+#include "doubles/scripted_keyboard.h"
 #include "state/calc_state.h"
 
 namespace spiraldo::testing {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/start_run.h"
-#include "console/run_error.h"
+#include "state/run_error.h"
 #include "console_fixture.h"
 #include "start_up_screen.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/number_reading.h"
-#include "console/run_error.h"
+#include "state/run_error.h"
 
 namespace spiraldo {
 namespace {
@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"2.5d-2", true, 0.025f, true}, ReadCase{"1e+3", true, 1000, true},
                       ReadCase{"-\t1 .5", true, -1.5f, true}, ReadCase{"+7", true, 7, true},
                       ReadCase{"1E", true, 1, true}, ReadCase{"2.6", true, 2.6f, true},
-                      ReadCase{"0.1", true, 0.1f, true}, ReadCase{"1E-50", true, 0, true}));
+                      ReadCase{"0.1", true, 0.1f, true}, ReadCase{"1E-50", true, 0, true},
+                      // Below the range of a double as well.
+                      ReadCase{"1E-400", true, 0, true}, ReadCase{"-1E-999999999999", true, 0, true},
+                      ReadCase{"1000E-330", true, 0, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, ScanNumber,
@@ -50,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"E5", false, 0, false}));
 
 TEST(ScanNumber, FlagsValuesTooLargeForAFloat) {
-    for (const char* text : {"1E40", "-1E40", "3.5E38", "1E999999999999"}) {
+    for (const char* text : {"1E40", "-1E40", "3.5E38", "1E999999999999", "0.0001E312", "0.001E310", "-1000E306"}) {
         EXPECT_TRUE(scan_number(text).overflow) << text;
     }
     // The largest float and a value that still rounds down to it are fine.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/run_error.h"
+#include "state/run_error.h"
 #include "console_fixture.h"
 
 namespace spiraldo {

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/main_sequence.h"
-#include "console/run_error.h"
+#include "console/error_location.h"
+#include "state/run_error.h"
 #include "console_fixture.h"
 
 namespace spiraldo {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/run_error.h"
+#include "state/run_error.h"
 #include "console_fixture.h"
 
 namespace spiraldo {
@@ -110,7 +110,7 @@ TEST(AskDefaulted, AnEmptyAnswerKeepsTheDefault) {
     ConsoleFixture f;
     f.state.answer_text = "1.3";
     f.type("\n");
-    f.console.ask_defaulted(f.state, true);
+    f.console.ask_defaulted(f.state.answer_text, f.state.reply_text, true);
     EXPECT_EQ(f.state.answer_text, "1.3");
     EXPECT_EQ(f.state.reply_text, "");
     EXPECT_EQ(f.row(1), "1.3");
@@ -121,7 +121,7 @@ TEST(AskDefaulted, AnAnswerReplacesTheDefaultTypedAfterOneBlank) {
     f.console.print_text("= ");
     f.state.answer_text = "1.3";
     f.type("2\n");
-    f.console.ask_defaulted(f.state, true);
+    f.console.ask_defaulted(f.state.answer_text, f.state.reply_text, true);
     EXPECT_EQ(f.state.answer_text, "2");
     EXPECT_EQ(f.row(1), "= 1.3 2");
 }
@@ -130,7 +130,7 @@ TEST(AskDefaulted, AHiddenDefaultShowsOnlyTheBlankAndTheRetryPromptIsTheBlankAlo
     ConsoleFixture f;
     f.state.answer_text = "V";
     f.type("a,b\n\n");
-    f.console.ask_defaulted(f.state, false);
+    f.console.ask_defaulted(f.state.answer_text, f.state.reply_text, false);
     EXPECT_EQ(f.state.answer_text, "V");
     EXPECT_EQ(f.row(1), " a,b");
     EXPECT_EQ(f.row(3), "Ricominciare da capo");

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/run_error.h"
+#include "state/run_error.h"
 #include "console_fixture.h"
 
 namespace spiraldo {

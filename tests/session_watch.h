@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/display.h"
-#include "console/keyboard.h"
+#include "doubles/scripted_keyboard.h"
 #include "console/screen.h"
 
 namespace spiraldo::testing {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "console/run_error.h"
+#include "state/run_error.h"
 #include "design/winding_calculation.h"
 #include "state/calc_state.h"
 #include "state/number.h"

@@ -7,12 +7,12 @@
 
 #include "app/main_sequence.h"
 #include "console/console.h"
-#include "console/plain_text_display.h"
-#include "console/stdin_keyboard.h"
-#include "console/system_printer.h"
-#include "console/terminal_display.h"
-#include "console/terminal_keyboard.h"
-#include "console/terminal_session.h"
+#include "system/plain_text_display.h"
+#include "system/stream_keyboard.h"
+#include "system/system_printer.h"
+#include "system/terminal_display.h"
+#include "system/terminal_keyboard.h"
+#include "system/terminal_session.h"
 #include "state/calc_state.h"
 
 int main() {

@@ -36,7 +36,7 @@ void start_run(CalcState& state, Console& console) {
         // An invalid choice writes the menu again over itself, with the
         // rejected answer standing as the default.
         show_menu(console);
-        console.ask_defaulted(state, true);
+        console.ask_defaulted(state.answer_text, state.reply_text, true);
         if (state.answer_text == "1") return;
         if (state.answer_text == "2") {
             state.three_phase = 1;

@@ -1,9 +1,9 @@
 #include "console/console.h"
 
+#include "console/error_location.h"
 #include "console/line_editor.h"
 #include "console/number_format.h"
 #include "console/number_reading.h"
-#include "state/calc_state.h"
 
 namespace spiraldo {
 
@@ -171,10 +171,10 @@ std::string Console::ask_text(std::string_view prompt) {
     }
 }
 
-void Console::ask_defaulted(CalcState& state, bool show_default) {
-    if (show_default) print_text(state.answer_text);
-    state.reply_text = ask_text(" ");
-    if (!state.reply_text.empty()) state.answer_text = state.reply_text;
+void Console::ask_defaulted(std::string& answer_text, std::string& reply_text, bool show_default) {
+    if (show_default) print_text(answer_text);
+    reply_text = ask_text(" ");
+    if (!reply_text.empty()) answer_text = reply_text;
 }
 
 void Console::pause(long counts) {

@@ -10,12 +10,10 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/printer.h"
-#include "console/run_error.h"
+#include "state/run_error.h"
 #include "console/screen.h"
 
 namespace spiraldo {
-
-struct CalcState;
 
 // Where printing goes. Clearing, cursor moves and questions are always on the screen.
 enum class ReportDevice { screen, printer };
@@ -43,8 +41,9 @@ public:
     // Questions: the prompt exactly as passed, one line read at the cursor.
     float ask_number(std::string_view prompt);
     std::string ask_text(std::string_view prompt);
-    // The defaulted question on answer_text and reply_text.
-    void ask_defaulted(CalcState& state, bool show_default);
+    // The defaulted question: the reply is read into reply_text and, when it
+    // is not empty, replaces answer_text; the default shown is answer_text.
+    void ask_defaulted(std::string& answer_text, std::string& reply_text, bool show_default);
 
     // The warning pause, in counts; how long a count lasts is the display's.
     void pause(long counts);
@@ -76,10 +75,5 @@ private:
     Display& display_;
     unsigned long bells_ = 0;
 };
-
-// The place of an error as the fatal report names it: the module in 8
-// characters, padded with blanks, and a code address SSSS:OOOO.
-std::string location_module(const std::source_location& where);
-std::string location_address(const std::source_location& where);
 
 }  // namespace spiraldo

@@ -1,9 +1,9 @@
+#include "console/error_location.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-
-#include "console/console.h"
 
 namespace spiraldo {
 

@@ -1,13 +1,11 @@
 #include "console/number_reading.h"
 
-#include <cerrno>
-#include <clocale>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 #include <string>
+#include <system_error>
 
-#include "console/run_error.h"
+#include "state/run_error.h"
 #include "state/number.h"
 
 namespace spiraldo {
@@ -37,10 +35,16 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The decimal point of the user's locale must not change what a number means.
-locale_t c_locale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
+// The power of ten just above a number out of the double's range, from its
+// canonical text: positive when it is too large, otherwise it is too small.
+long decade_of(std::string_view mantissa, long exponent) {
+    if (!mantissa.empty() && mantissa.front() == '-') mantissa.remove_prefix(1);
+    const std::size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const std::size_t first = whole.find_first_not_of('0');
+    if (first != std::string_view::npos) return static_cast<long>(whole.size() - first) + exponent;
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
+    return exponent - static_cast<long>(fraction.find_first_not_of('0'));
 }
 
 }  // namespace
@@ -71,10 +75,13 @@ NumberScan scan_number(std::string_view text) {
         return scan;
     }
 
+    std::size_t mantissa_length = number.size();
+    long decimal_exponent = 0;
     c = in.peek();
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
         in.take();
         std::string exponent = "e";
+        long exponent_value = 0;
         c = in.peek();
         if (c == '+' || c == '-') {
             exponent += c;
@@ -84,17 +91,34 @@ NumberScan scan_number(std::string_view text) {
         for (c = in.peek(); is_digit(c); c = in.peek()) {
             exponent += c;
             exponent_digits = true;
+            // Saturated: far beyond any double, and the answer is at most 255 characters.
+            if (exponent_value < 100000) exponent_value = exponent_value * 10 + (c - '0');
             in.take();
         }
+        if (exponent.size() > 1 && exponent[1] == '-') exponent_value = -exponent_value;
         // An exponent mark with no digits after it counts as an exponent of 0.
-        if (exponent_digits) number += exponent;
+        if (exponent_digits) {
+            number += exponent;
+            mantissa_length = number.size() - exponent.size();
+            decimal_exponent = exponent_value;
+        }
     }
 
     scan.found = true;
     scan.end = in.position();
-    errno = 0;
-    const double value = strtod_l(number.c_str(), nullptr, c_locale());
-    if (std::isinf(value) || std::fabs(static_cast<Wide>(value)) >= float_overflow_threshold) {
+    // Read the same way whatever the user's locale says of the decimal point.
+    double value = 0;
+    const auto read = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        const std::string_view mantissa = std::string_view(number).substr(0, mantissa_length);
+        if (decade_of(mantissa, decimal_exponent) > 0) {
+            scan.overflow = true;
+            return scan;
+        }
+        // Too small for a double: zero, with the sign typed.
+        value = number.front() == '-' ? -0.0 : 0.0;
+    }
+    if (std::fabs(static_cast<Wide>(value)) >= float_overflow_threshold) {
         scan.overflow = true;
         return scan;
     }

@@ -40,7 +40,7 @@ void ask_fill_factor(CalcState& state, Console& console) {
         console.print_text(fill_factor_question);
         console.print_text("= ");
         state.answer_text = default_fill_factor;
-        console.ask_defaulted(state, true);
+        console.ask_defaulted(state.answer_text, state.reply_text, true);
         state.fill_factor = text_to_number(state.answer_text);
         if (state.fill_factor < 1) continue;
 
@@ -63,7 +63,7 @@ ReportDevice ask_output_device(CalcState& state, Console& console) {
     console.end_line();
     console.print_text("STAMPANTE O VIDEO ? <S/V> ");
     state.answer_text = "V";
-    console.ask_defaulted(state, false);
+    console.ask_defaulted(state.answer_text, state.reply_text, false);
     if (state.answer_text == "S" || state.answer_text == "s") return ReportDevice::printer;
     return ReportDevice::screen;
 }

@@ -35,7 +35,7 @@ public:
           console_(console),
           device_(device),
           texts_(device == ReportDevice::printer ? printer_texts : screen_texts),
-          three_phase_(state.three_phase == 1) {}
+          three_phase_(is_three_phase(state)) {}
 
     void write() {
         heading();

@@ -17,8 +17,6 @@ constexpr int core_section_row = 12;
 // The section in cm² that carries 1 VA, as a 32-bit constant (1.14999998).
 constexpr float section_factor = 1.15f;
 
-bool is_three_phase(const CalcState& state) { return state.three_phase == 1; }
-
 // A rating question is the recovery point of the run while it is in force:
 // a run error starts it again from its own row, with no warning, and what is
 // already stored stays. Refusals are handled inside the question, which is

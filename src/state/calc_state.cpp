@@ -1,7 +1,5 @@
 #include "state/calc_state.h"
 
-#include <cmath>
-
 namespace spiraldo {
 
 namespace {
@@ -28,10 +26,6 @@ void load_efficiency_table(CalcState& state) {
         state.efficiency_table.va[row] = built_in_table[row - 1].va;
         state.efficiency_table.efficiency[row] = built_in_table[row - 1].efficiency;
     }
-}
-
-std::size_t element_index(float index) {
-    return static_cast<std::size_t>(std::lround(index));
 }
 
 }  // namespace spiraldo

@@ -50,7 +50,7 @@ void reset_calc_state(CalcState& state);
 // Rows 1 to 17 of the built-in efficiency table.
 void load_efficiency_table(CalcState& state);
 
-// An array element is addressed by its index rounded to a whole number.
-std::size_t element_index(float index);
+// Menu choice 2 sets the flag to 1: a three-phase calculation.
+inline bool is_three_phase(const CalcState& state) { return state.three_phase == 1; }
 
 }  // namespace spiraldo

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <source_location>
 
-#include "console/run_error.h"
+#include "state/run_error.h"
 
 namespace spiraldo {
 

@@ -17,7 +17,7 @@ constexpr float first_tap_at_least = 6;
 constexpr int highest_tap = 9;
 
 void print_header(const CalcState& state, Console& console) {
-    if (state.three_phase == 1) {
+    if (is_three_phase(state)) {
         console.print_line("TENSIONI PRIMARIE DI FASE < ZERO = FINE >");
         console.end_line();
     } else {

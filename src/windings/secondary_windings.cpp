@@ -22,7 +22,7 @@ constexpr int highest_winding = 9;
 std::size_t at(int k) { return static_cast<std::size_t>(k); }
 
 void print_header(const CalcState& state, Console& console) {
-    if (state.three_phase == 1) {
+    if (is_three_phase(state)) {
         console.print_line("TENSIONI-CORRENTI SECONDARIE DI FASE");
         console.print_line("<ZERO PER FINIRE>");
     } else {
@@ -55,7 +55,7 @@ bool ask_secondary_current(CalcState& state, Console& console, int k) {
     // The proposal uses up all the power still available, cut to tenths.
     store(state.entered_power, Wide{state.transformer_power} * state.efficiency);
     store(current, divide(Wide{state.entered_power} - state.secondary_power_sum, state.secondary_voltages[at(k)]));
-    if (state.three_phase == 1) store(current, divide(current, sqrt3()));
+    if (is_three_phase(state)) store(current, divide(current, sqrt3()));
     store(current, floor_of(Wide{current} * 10) / 10);
 
     if (current == 0) {
@@ -65,7 +65,7 @@ bool ask_secondary_current(CalcState& state, Console& console, int k) {
     }
 
     state.answer_text = number_to_text(current);
-    console.ask_defaulted(state, true);
+    console.ask_defaulted(state.answer_text, state.reply_text, true);
     // An empty answer accepts the proposal and ends the list with this winding.
     if (state.reply_text.empty()) return true;
     current = text_to_number(state.answer_text);
@@ -105,7 +105,7 @@ void enter_secondary_windings(CalcState& state, Console& console) {
         if (voltage <= 0) break;
 
         store(state.line_current, state.secondary_currents[at(k)]);
-        if (state.three_phase == 1) {
+        if (is_three_phase(state)) {
             store(state.line_current, sqrt3() * state.line_current);
             store(state.line_current, floor_of(Wide{state.line_current} * 10) / 10);
         }

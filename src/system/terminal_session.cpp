@@ -1,4 +1,4 @@
-#include "console/terminal_session.h"
+#include "system/terminal_session.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/curses_api.h"
-#include "console/terminfo_entry.h"
+#include "system/curses_api.h"
+#include "system/terminfo_entry.h"
 
 namespace spiraldo {
 

@@ -1,8 +1,8 @@
-#include "console/terminfo_entry.h"
+#include "system/terminfo_entry.h"
 
 // term.h defines capability names such as lines and columns as macros: it is
 // kept to this file alone.
-#include "console/curses_api.h"
+#include "system/curses_api.h"
 #include <term.h>
 
 namespace spiraldo {

@@ -1,8 +1,8 @@
-#include "console/system_printer.h"
+#include "system/system_printer.h"
 
 #include <cstdlib>
 
-#include "console/line_printer_device.h"
+#include "system/line_printer_device.h"
 
 namespace spiraldo {
 

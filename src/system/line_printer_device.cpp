@@ -1,4 +1,4 @@
-#include "console/line_printer_device.h"
+#include "system/line_printer_device.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <thread>
 
-#include "console/run_error.h"
+#include "state/run_error.h"
 
 namespace spiraldo {
 
@@ -72,8 +71,6 @@ void LinePrinterDevice::fail(int error) {
 
 void LinePrinterDevice::open() {
     close();
-    // A reader that goes away must not end the program: the write gets EPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
 
     int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     if (path_from_environment_) flags |= O_CREAT | O_APPEND;

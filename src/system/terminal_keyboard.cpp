@@ -1,6 +1,6 @@
-#include "console/terminal_keyboard.h"
+#include "system/terminal_keyboard.h"
 
-#include "console/curses_api.h"
+#include "system/curses_api.h"
 
 namespace spiraldo {
 

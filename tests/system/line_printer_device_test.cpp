@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "console/line_printer_device.h"
-#include "console/run_error.h"
-#include "console/system_printer.h"
+#include "system/line_printer_device.h"
+#include "state/run_error.h"
+#include "system/system_printer.h"
 
 namespace spiraldo {
 namespace {
@@ -30,6 +31,8 @@ using std::chrono::milliseconds;
 class PrinterDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // As the program does when it starts: a reader that goes away gives EPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
         std::string pattern = (fs::temp_directory_path() / "spiraldo-printer-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;

@@ -2,8 +2,8 @@
 // Keys from a real terminal in raw mode, read through curses.
 
 #include "console/keyboard.h"
-#include "console/terminal_display.h"
-#include "console/terminal_session.h"
+#include "system/terminal_display.h"
+#include "system/terminal_session.h"
 
 namespace spiraldo {
 

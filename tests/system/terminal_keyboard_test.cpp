@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "console/curses_api.h"
-#include "console/terminal_keyboard.h"
+#include "system/curses_api.h"
+#include "system/terminal_keyboard.h"
 
 namespace spiraldo {
 namespace {

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "console/plain_text_display.h"
+#include "system/plain_text_display.h"
 #include "program_process.h"
 #include "start_up_screen.h"
 

@@ -1,4 +1,4 @@
-#include "console/stdin_keyboard.h"
+#include "system/stream_keyboard.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,10 +1,10 @@
-#include "console/terminal_display.h"
+#include "system/terminal_display.h"
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
-#include "console/curses_api.h"
+#include "system/curses_api.h"
 
 namespace spiraldo {
 

@@ -1,4 +1,4 @@
-#include "console/plain_text_display.h"
+#include "system/plain_text_display.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/display.h"
-#include "console/terminal_session.h"
+#include "system/terminal_session.h"
 
 namespace spiraldo {
 

@@ -5,8 +5,9 @@ PREFIX ?= /usr/local
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+DEB_DIR ?= build-deb
 
-.PHONY: all build run test clean install bench fuzz
+.PHONY: all build run test clean install deb bench fuzz
 
 all: build
 
@@ -25,6 +26,18 @@ test: build
 # The program and its manual page; DESTDIR, when set, is put before PREFIX.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, its suite run during the build unless
+# DEB_BUILD_OPTIONS=nocheck. dpkg-buildpackage writes beside the tree: what the
+# .changes lists, and the .changes itself, is moved from there into DEB_DIR.
+deb:
+	rm -rf $(DEB_DIR)
+	dpkg-buildpackage -us -uc -b -j$(JOBS) --post-clean
+	mkdir -p $(DEB_DIR)
+	changes=../spiraldo_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture -q DEB_HOST_ARCH).changes && \
+	for file in $$(sed -n 's/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' $$changes); do mv -f ../$$file $(DEB_DIR)/; done && \
+	mv -f $$changes $(DEB_DIR)/
+	ls $(DEB_DIR)
 
 # Benchmarks in a build of their own (same build type as the program's):
 # the engine under Google Benchmark, then the program as a process.
@@ -45,4 +58,4 @@ fuzz:
 		-print_final_stats=1 $(FUZZ_BUILD)/corpus fuzz/corpus
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR)

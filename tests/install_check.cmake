@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix and checks what lands there: the
 # program, which runs and ends with status 0 on closed input, and its manual
-# page, which man can format.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -P install_check.cmake
+# page, which man can format and which carries the version in its footer.
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P install_check.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/usr/local
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -29,7 +29,8 @@ if(GROFF)
   if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
     message(FATAL_ERROR "the manual page does not format cleanly: ${warnings}")
   endif()
-  foreach(section "NAME" "SYNOPSIS" "THE DIALOGUE" "SCRIPTED USE" "SPIRALDO_PRINTER" "EXIT STATUS")
+  foreach(section "NAME" "SYNOPSIS" "OPTIONS" "THE DIALOGUE" "SCRIPTED USE" "SPIRALDO_PRINTER" "EXIT STATUS"
+                  "spiraldo ${VERSION}")
     string(FIND "${page}" "${section}" at)
     if(at EQUAL -1)
       message(FATAL_ERROR "the manual page has no ${section}")

@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/command_line.h"
 #include "app/main_sequence.h"
 #include "console/console.h"
 #include "system/plain_text_display.h"
@@ -15,8 +16,11 @@
 #include "system/terminal_session.h"
 #include "state/calc_state.h"
 
-int main() {
+int main(int argc, char* argv[]) {
     using namespace spiraldo;
+    // --help, --version and a wrong argument are answered before anything
+    // else: the dialogue does not start and the terminal is left alone.
+    if (const auto status = answer_command_line(argc, argv, stdout, stderr)) return *status;
     // A reader of standard output that goes away must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
     ScreenModel screen;

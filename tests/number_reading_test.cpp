@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/number_reading.h"
-#include "state/run_error.h"
+#include "run_error_expectation.h"
 
 namespace spiraldo {
 namespace {
@@ -69,12 +69,7 @@ TEST(TextToNumber, GivesZeroForTextWithoutANumber) {
 }
 
 TEST(TextToNumber, RaisesOverflowForAHugeNumber) {
-    try {
-        text_to_number("1E39");
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), "Overflow");
-    }
+    EXPECT_RUN_ERROR(text_to_number("1E39"), "Overflow");
 }
 
 }  // namespace

@@ -24,5 +24,6 @@ template <typename Action>
 
 }  // namespace spiraldo::testing
 
+// The failure shows the statement and what it raised.
 #define EXPECT_RUN_ERROR(statement, message) \
-    EXPECT_TRUE(::spiraldo::testing::raises_run_error([&] { statement; }, message)) << "    " #statement
+    EXPECT_TRUE(::spiraldo::testing::raises_run_error([&] { statement; }, message))

@@ -38,7 +38,7 @@ class PlainTextKeys : public ::testing::TestWithParam<KeysCase> {};
 // The program ends by itself, with status 0, having written its last screen.
 TEST_P(PlainTextKeys, WriteTheLastScreenAndEndWithStatusZero) {
     const ProcessResult result = run_with_input(GetParam().keys);
-    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(result.status, 0);  // not killed at the deadline
     EXPECT_EQ(result.output, menu_rows + "          QUALE ?" + GetParam().answer + "\n\f\n");
 }
 

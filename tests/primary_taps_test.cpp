@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct ConfirmationCase {
     const char* label;
     const char* answer;
-    const char* keys_after;          // the rest of the list
-    std::vector<std::string> rows;   // from row 21
+    const char* keys_after;         // the rest of the list
+    std::vector<std::string> rows;  // from row 21
     float tap_2;
 };
 
@@ -178,13 +178,14 @@ TEST_P(TapConfirmation, OnlyCapitalOrSmallNAsksTheSameTapAgain) {
     EXPECT_EQ(f.state.primary_end, 3.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, TapConfirmation,
-                         ::testing::Values(ConfirmationCase{"CapitalN", "N", "230\n0\n", {"V 2 = 230", "V 3 = 0", ""}, 230},
-                                           ConfirmationCase{"SmallN", "n", "230\n0\n", {"V 2 = 230", "V 3 = 0", ""}, 230},
-                                           ConfirmationCase{"CapitalS", "S", "0\n", {"V 3 = 0", ""}, 400},
-                                           ConfirmationCase{"SmallS", "s", "0\n", {"V 3 = 0", ""}, 400},
-                                           ConfirmationCase{"No", "NO", "0\n", {"V 3 = 0", ""}, 400},
-                                           ConfirmationCase{"Empty", "", "0\n", {"V 3 = 0", ""}, 400}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TapConfirmation,
+    ::testing::Values(ConfirmationCase{"CapitalN", "N", "230\n0\n", {"V 2 = 230", "V 3 = 0", ""}, 230},
+                      ConfirmationCase{"SmallN", "n", "230\n0\n", {"V 2 = 230", "V 3 = 0", ""}, 230},
+                      ConfirmationCase{"CapitalS", "S", "0\n", {"V 3 = 0", ""}, 400},
+                      ConfirmationCase{"SmallS", "s", "0\n", {"V 3 = 0", ""}, 400},
+                      ConfirmationCase{"No", "NO", "0\n", {"V 3 = 0", ""}, 400},
+                      ConfirmationCase{"Empty", "", "0\n", {"V 3 = 0", ""}, 400}));
 
 TEST(PrimaryTaps, RefusedAgainAndAgainKeepsAskingTheSameTap) {
     ConsoleFixture f;

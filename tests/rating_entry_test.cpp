@@ -125,7 +125,7 @@ struct RefusedCase {
     const char* keys;
     float three_phase;
     int answer_row;
-    const char* prompt;  // where the answer was typed
+    const char* prompt;  // the question's prompt, on the answer row
     const char* warning_line;
     long pause;
 };

@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{15, 12.375f, 0.824f}, LookupCase{100, 90, 0.899f},
                       LookupCase{1000, 940.8333f, 0.94f}, LookupCase{2000, 1890, 0.944f},
                       LookupCase{2050, 1938.275f, 0.945f}, LookupCase{0, 0, 0.75f},
-                      LookupCase{-3, -3, 0.75f}));
+                      LookupCase{-3, -3, 0.75f},
+                      // The first lookups of the rating entry: 2000 VA three-phase
+                      // (624.13 VA left) and a core of 10 cm2 (67.76 VA left).
+                      LookupCase{666.6667f, 0x1.381042p+9f, 0.936f}, LookupCase{76.1f, 0x1.0f0cc8p+6f, 0.89f}));
 
 TEST(InterpolateEfficiency, TwoLookupsFromOneHundredVoltAmperes) {
     CalcState state = loaded_state();
@@ -60,7 +63,7 @@ TEST(InterpolateEfficiency, KeepsTheEarlierEfficiencyFromTwentyOneHundredVoltAmp
     state.efficiency = 0.8999999f;
     state.lookup_power = 3000;
     interpolate_efficiency(state);
-    EXPECT_EQ(state.lookup_power, static_cast<float>(3000.0L * 0.8999999f));
+    EXPECT_EQ(state.lookup_power, 0x1.517ffep+11f);  // 3000 x 0.8999999 = 2699.9998
     EXPECT_EQ(state.efficiency, 0.899f);
 }
 

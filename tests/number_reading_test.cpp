@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "console/number_reading.h"
-#include "state/run_error.h"
+#include "run_error_expectation.h"
 
 namespace spiraldo {
 namespace {
 
 struct ReadCase {
     const char* text;
-    bool found;
     float value;
     bool whole;  // nothing but blanks after the number
 };
@@ -21,36 +20,39 @@ TEST_P(ScanNumber, ReadsTheNumberAtTheStart) {
     const ReadCase& c = GetParam();
     const std::string text = c.text;
     const NumberScan scan = scan_number(text);
-    EXPECT_EQ(scan.found, c.found) << text;
+    EXPECT_TRUE(scan.found) << text;
     EXPECT_FALSE(scan.overflow) << text;
     EXPECT_EQ(scan.value, c.value) << text;
-    if (c.found) {
-        EXPECT_EQ(text.find_first_not_of(" \t\n", scan.end) == std::string::npos, c.whole) << text;
-    }
+    EXPECT_EQ(text.find_first_not_of(" \t\n", scan.end) == std::string::npos, c.whole) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Notations, ScanNumber,
-    ::testing::Values(ReadCase{"220", true, 220, true}, ReadCase{"  220  ", true, 220, true},
-                      ReadCase{"2 20", true, 220, true}, ReadCase{"2.2E2", true, 220, true},
-                      ReadCase{".5", true, 0.5f, true}, ReadCase{"5.", true, 5, true},
-                      ReadCase{"1E3", true, 1000, true}, ReadCase{"2.5D-2", true, 0.025f, true},
-                      ReadCase{"2.5d-2", true, 0.025f, true}, ReadCase{"1e+3", true, 1000, true},
-                      ReadCase{"-\t1 .5", true, -1.5f, true}, ReadCase{"+7", true, 7, true},
-                      ReadCase{"1E", true, 1, true}, ReadCase{"2.6", true, 2.6f, true},
-                      ReadCase{"0.1", true, 0.1f, true}, ReadCase{"1E-50", true, 0, true},
+    ::testing::Values(ReadCase{"220", 220, true}, ReadCase{"  220  ", 220, true}, ReadCase{"2 20", 220, true},
+                      ReadCase{"2.2E2", 220, true}, ReadCase{".5", 0.5f, true}, ReadCase{"5.", 5, true},
+                      ReadCase{"1E3", 1000, true}, ReadCase{"2.5D-2", 0.025f, true},
+                      ReadCase{"2.5d-2", 0.025f, true}, ReadCase{"1e+3", 1000, true},
+                      ReadCase{"-\t1 .5", -1.5f, true}, ReadCase{"+7", 7, true}, ReadCase{"1E", 1, true},
+                      ReadCase{"2.6", 2.6f, true}, ReadCase{"0.1", 0.1f, true}, ReadCase{"1E-50", 0, true},
                       // Below the range of a double as well.
-                      ReadCase{"1E-400", true, 0, true}, ReadCase{"-1E-999999999999", true, 0, true},
-                      ReadCase{"1000E-330", true, 0, true}));
+                      ReadCase{"1E-400", 0, true}, ReadCase{"-1E-999999999999", 0, true},
+                      ReadCase{"1000E-330", 0, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, ScanNumber,
-    ::testing::Values(ReadCase{"220V", true, 220, false}, ReadCase{"1,5", true, 1, false},
-                      ReadCase{"1.2.3", true, 1.2f, false}, ReadCase{"1.3abc", true, 1.3f, false},
-                      ReadCase{"1EA", true, 1, false}, ReadCase{"abc", false, 0, false},
-                      ReadCase{"S", false, 0, false}, ReadCase{"", false, 0, false},
-                      ReadCase{".", false, 0, false}, ReadCase{"-", false, 0, false},
-                      ReadCase{"E5", false, 0, false}));
+    ::testing::Values(ReadCase{"220V", 220, false}, ReadCase{"1,5", 1, false}, ReadCase{"1.2.3", 1.2f, false},
+                      ReadCase{"1.3abc", 1.3f, false}, ReadCase{"1EA", 1, false}));
+
+class NoNumber : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoNumber, IsFoundInTextThatDoesNotBeginWithOne) {
+    const NumberScan scan = scan_number(GetParam());
+    EXPECT_FALSE(scan.found);
+    EXPECT_FALSE(scan.overflow);
+    EXPECT_EQ(scan.value, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, NoNumber, ::testing::Values("abc", "S", "", ".", "-", "E5"));
 
 TEST(ScanNumber, FlagsValuesTooLargeForAFloat) {
     for (const char* text : {"1E40", "-1E40", "3.5E38", "1E999999999999", "0.0001E312", "0.001E310", "-1000E306"}) {
@@ -69,12 +71,7 @@ TEST(TextToNumber, GivesZeroForTextWithoutANumber) {
 }
 
 TEST(TextToNumber, RaisesOverflowForAHugeNumber) {
-    try {
-        text_to_number("1E39");
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), "Overflow");
-    }
+    EXPECT_RUN_ERROR(text_to_number("1E39"), "Overflow");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "console_fixture.h"
 #include "design/prepare_report.h"
+#include "run_error_expectation.h"
 
 namespace spiraldo {
 namespace {
@@ -15,6 +16,7 @@ const std::string question = "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1
 struct SectionCase {
     float power;
     float section;
+    float turns_per_volt;  // 44 / section
 };
 
 std::ostream& operator<<(std::ostream& out, const SectionCase& c) { return out << c.power << "VA"; }
@@ -26,13 +28,16 @@ TEST_P(CompleteCoreSection, RoundsHalfUpToTenths) {
     f.state.transformer_power = GetParam().power;
     complete_core_section(f.state);
     EXPECT_EQ(f.state.core_section, GetParam().section);
-    EXPECT_EQ(f.state.turns_per_volt, static_cast<float>(44.0L / GetParam().section));
+    EXPECT_EQ(f.state.turns_per_volt, GetParam().turns_per_volt);
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedResults, CompleteCoreSection,
-                         ::testing::Values(SectionCase{5, 2.6f}, SectionCase{10, 3.6f}, SectionCase{50, 8.1f},
-                                           SectionCase{100, 11.5f}, SectionCase{1000, 36.4f},
-                                           SectionCase{2000, 51.4f}));
+                         ::testing::Values(SectionCase{5, 2.6f, 0x1.0ec4ecp+4f},      // 16.92308
+                                           SectionCase{10, 3.6f, 0x1.871c72p+3f},     // 12.22222
+                                           SectionCase{50, 8.1f, 0x1.5ba78p+2f},      // 5.432098
+                                           SectionCase{100, 11.5f, 0x1.e9bd38p+1f},   // 3.826087
+                                           SectionCase{1000, 36.4f, 0x1.357356p+0f},  // 1.208791
+                                           SectionCase{2000, 51.4f, 0x1.b649b6p-1f}));  // .8560311
 
 TEST(CompleteCoreSection, TurnsPerVoltOfTheWorkedSections) {
     ConsoleFixture f;
@@ -51,26 +56,16 @@ TEST(CompleteCoreSection, KeepsATypedSectionUnrounded) {
     f.state.core_section = 12.34f;
     complete_core_section(f.state);
     EXPECT_EQ(f.state.core_section, 12.34f);
-    EXPECT_EQ(f.state.turns_per_volt, static_cast<float>(44.0L / 12.34f));
+    EXPECT_EQ(f.state.turns_per_volt, 0x1.c866e6p+1f);  // 44 / 12.34 = 3.56564
 }
 
 TEST(CompleteCoreSection, NoPowerIsARunError) {
     ConsoleFixture f;
     f.state.transformer_power = 0;
-    try {
-        complete_core_section(f.state);
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), message::division_by_zero);
-    }
+    EXPECT_RUN_ERROR(complete_core_section(f.state), message::division_by_zero);
     f.state.transformer_power = -4;
     f.state.core_section = 0;
-    try {
-        complete_core_section(f.state);
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), message::illegal_call);
-    }
+    EXPECT_RUN_ERROR(complete_core_section(f.state), message::illegal_call);
 }
 
 struct FillFactorCase {
@@ -136,12 +131,7 @@ TEST(AskFillFactor, RefusalLeavesTheScreenClearedEachTime) {
 TEST(AskFillFactor, TooLargeANumberIsARunError) {
     ConsoleFixture f;
     f.type("1E40\n");
-    try {
-        ask_fill_factor(f.state, f.console);
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), message::overflow);
-    }
+    EXPECT_RUN_ERROR(ask_fill_factor(f.state, f.console), message::overflow);
 }
 
 struct DeviceCase {

@@ -156,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct ConfirmationCase {
     const char* label;
     const char* answer;
-    bool refused;
+    const char* keys_after;         // the rest of the list
+    std::vector<std::string> rows;  // from row 21
+    float tap_2;
 };
 
 std::ostream& operator<<(std::ostream& out, const ConfirmationCase& c) { return out << c.label; }
@@ -166,29 +168,24 @@ class TapConfirmation : public ::testing::TestWithParam<ConfirmationCase> {};
 TEST_P(TapConfirmation, OnlyCapitalOrSmallNAsksTheSameTapAgain) {
     const ConfirmationCase& c = GetParam();
     ConsoleFixture f;
-    f.type(std::string("220\n400\n") + c.answer + "\n" + (c.refused ? "230\n0\n" : "0\n"));
+    f.type(std::string("220\n400\n") + c.answer + "\n" + c.keys_after);
     enter_primary_taps(f.state, f.console);
 
     EXPECT_EQ(f.row(20), std::string("CONFERMI TENS.=  400  <S/N>?") + c.answer);
     EXPECT_EQ(f.state.answer_text, c.answer);
-    if (c.refused) {
-        EXPECT_EQ(f.row(21), "V 2 = 230");
-        EXPECT_EQ(f.row(22), "V 3 = 0");
-        EXPECT_EQ(f.state.primary_voltages[2], 230.0f);
-    } else {
-        EXPECT_EQ(f.row(21), "V 3 = 0");
-        EXPECT_EQ(f.state.primary_voltages[2], 400.0f);
-    }
+    EXPECT_EQ(rows_from(f, 21, c.rows.size()), c.rows);
+    EXPECT_EQ(f.state.primary_voltages[2], c.tap_2);
     EXPECT_EQ(f.state.primary_end, 3.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, TapConfirmation,
-                         ::testing::Values(ConfirmationCase{"CapitalN", "N", true},
-                                           ConfirmationCase{"SmallN", "n", true},
-                                           ConfirmationCase{"CapitalS", "S", false},
-                                           ConfirmationCase{"SmallS", "s", false},
-                                           ConfirmationCase{"No", "NO", false},
-                                           ConfirmationCase{"Empty", "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TapConfirmation,
+    ::testing::Values(ConfirmationCase{"CapitalN", "N", "230\n0\n", {"V 2 = 230", "V 3 = 0", ""}, 230},
+                      ConfirmationCase{"SmallN", "n", "230\n0\n", {"V 2 = 230", "V 3 = 0", ""}, 230},
+                      ConfirmationCase{"CapitalS", "S", "0\n", {"V 3 = 0", ""}, 400},
+                      ConfirmationCase{"SmallS", "s", "0\n", {"V 3 = 0", ""}, 400},
+                      ConfirmationCase{"No", "NO", "0\n", {"V 3 = 0", ""}, 400},
+                      ConfirmationCase{"Empty", "", "0\n", {"V 3 = 0", ""}, 400}));
 
 TEST(PrimaryTaps, RefusedAgainAndAgainKeepsAskingTheSameTap) {
     ConsoleFixture f;

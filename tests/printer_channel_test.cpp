@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "state/run_error.h"
 #include "console_fixture.h"
+#include "run_error_expectation.h"
 
 namespace spiraldo {
 namespace {
@@ -75,15 +75,10 @@ TEST(Printer, IsClosedWhenTheNextRunBeginsAndOpenedAgainByTheNextCharacter) {
 TEST(Printer, AFaultIsARunErrorAndTheNextCharacterOpensTheDeviceAfresh) {
     ConsoleFixture f;
     f.printer.fail_next_open("Periferica non disponibile");
-    try {
-        f.console.print_text("X", printer);
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), "Periferica non disponibile");
-    }
+    EXPECT_RUN_ERROR(f.console.print_text("X", printer), "Periferica non disponibile");
     f.printer.fail_after(3, "Carta esaurita");
     f.console.print_text("ABC", printer);
-    EXPECT_THROW(f.console.end_line(printer), RunError);
+    EXPECT_RUN_ERROR(f.console.end_line(printer), "Carta esaurita");
     EXPECT_FALSE(f.printer.is_open());
     f.console.print_text("D", printer);
     EXPECT_TRUE(f.printer.is_open());

@@ -6,43 +6,14 @@
 #include "console_fixture.h"
 #include "rating/range_checks.h"
 #include "rating/rating_entry.h"
-#include "state/number.h"
 
 namespace spiraldo {
 namespace {
 
 using testing::ConsoleFixture;
 
-// One interpolation on the table interval from (va0, eff0) to (va1, eff1):
-// the efficiency before it is cut to thousandths.
-float interpolated(float power, float va0, float eff0, float va1, float eff1) {
-    const float slope = static_cast<float>((Wide{eff1} - eff0) / (Wide{va1} - va0));
-    return static_cast<float>((Wide{power} - va0) * slope + eff0);
-}
-
-float product(float power, float efficiency) { return static_cast<float>(Wide{power} * efficiency); }
-
-// The power left by the second lookup, for the rows of the worked results
-// that show it rounded. The first lookup's power is checked on the way.
-float primary_2000_single_phase_lookup() {
-    const float first = product(2000, interpolated(2000, 2000, 0.945f, 2100, 0.946f));
-    EXPECT_EQ(first, 1890);
-    return product(first, interpolated(first, 800, 0.94f, 2000, 0.945f));
-}
-
-float primary_2000_three_phase_lookup() {
-    const float rating = static_cast<float>(2000.0L / 3);
-    const float first = product(rating, interpolated(rating, 450, 0.93f, 800, 0.94f));
-    EXPECT_NEAR(first, 624.13, 0.005);
-    return product(first, interpolated(first, 450, 0.93f, 800, 0.94f));
-}
-
-float core_10_lookup() {
-    const float first = product(76.1f, interpolated(76.1f, 75, 0.89f, 100, 0.9f));
-    EXPECT_NEAR(first, 67.76, 0.005);
-    return product(first, interpolated(first, 50, 0.88f, 75, 0.89f));
-}
-
+// The figures whose last bit matters are written in hexadecimal, with their
+// decimal reading beside them.
 struct RatingCase {
     const char* label;
     const char* keys;
@@ -50,8 +21,8 @@ struct RatingCase {
     float entered_power;
     float transformer_power;
     float efficiency;
-    float lookup_power;        // exactly
-    double lookup_power_shown; // as the worked results show it
+    float lookup_power;         // exactly
+    double lookup_power_shown;  // rounded to hundredths
 };
 
 std::ostream& operator<<(std::ostream& out, const RatingCase& c) { return out << c.label; }
@@ -80,60 +51,101 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RatingCase{"Primary100", "100\n", 0, 100, 100, 0.895f, 80.64f, 80.64},
         RatingCase{"Primary300ThreePhase", "300\n", 1, 300, 100, 0.895f, 80.64f, 80.64},
-        RatingCase{"Primary2000", "2000\n", 0, 2000, 2000, 0.944f, primary_2000_single_phase_lookup(), 1785.18},
-        RatingCase{"Primary2000ThreePhase", "2000\n", 1, 2000, 666.6667f, 0.934f,
-                   primary_2000_three_phase_lookup(), 583.54},
+        // Lookups at 2000 and 1890 VA.
+        RatingCase{"Primary2000", "2000\n", 0, 2000, 2000, 0.944f, 0x1.be4bc2p+10f, 1785.18},
+        // Lookups at 666.67 and 624.13 VA.
+        RatingCase{"Primary2000ThreePhase", "2000\n", 1, 2000, 666.6667f, 0.934f, 0x1.23c588p+9f, 583.54},
         RatingCase{"Primary10", "10\n", 0, 10, 10, 0.75f, 8, 8},
         RatingCase{"Primary12", "12\n", 0, 12, 12, 0.75f, 9.72f, 9.72},
         RatingCase{"Secondary5", "0\n5\n", 0, 5, 7.1f, 0.75f, 5, 5},
         RatingCase{"Secondary100", "0\n100\n", 0, 100, 111.7f, 0.899f, 90, 90},
-        RatingCase{"Secondary300ThreePhase", "0\n300\n", 1, 300, static_cast<float>(326.5L / 3), 0.92f, 276, 276},
-        RatingCase{"Core10", "0\n0\n10\n", 0, 76.1f, 76.1f, 0.887f, core_10_lookup(), 60.11},
+        // 326.5 / 3 = 108.83333 (the float next above 108.83333f).
+        RatingCase{"Secondary300ThreePhase", "0\n300\n", 1, 300, 0x1.b35556p+6f, 0.92f, 276, 276},
+        // Lookups at 76.1 and 67.76 VA.
+        RatingCase{"Core10", "0\n0\n10\n", 0, 76.1f, 76.1f, 0.887f, 0x1.e0e644p+5f, 60.11},
         RatingCase{"Core2point6", "0\n0\n2.6\n", 0, 5.6f, 5.6f, 0.75f, 5.6f, 5.6},
         RatingCase{"NothingGiven", "0\n0\n0\n", 0, 0, 0, 0.75f, 0, 0},
         RatingCase{"NegativeAnswers", "-1\n-2\n-3\n", 0, -2, 0, 0.75f, 0, 0}));
 
-// The boundaries of the limits, through the whole dialogue: a refused value
-// is followed by its warning on the line below the answer, the pause of its
-// question and the same question again on the line after the warning.
-struct BoundaryCase {
+// The boundaries of the limits, through the whole dialogue.
+const char* const primary_prompt = "POTENZA PRIMARIA =VA ";
+const char* const secondary_prompt = "POTENZA SECONDARIO =VA ";
+const char* const core_prompt = "SEZIONE NUCLEO= CMq ";
+const char* const column_core_prompt = "SEZIONE NUCLEO DI COLONNA = CMq ";
+
+std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+struct AcceptedCase {
     const char* label;
     const char* keys;
     float three_phase;
     int answer_row;
-    const char* warning_line;  // nullptr: accepted
-    float transformer_power;   // when accepted
+    float transformer_power;
 };
 
-std::ostream& operator<<(std::ostream& out, const BoundaryCase& c) { return out << c.label; }
+std::ostream& operator<<(std::ostream& out, const AcceptedCase& c) { return out << c.label; }
 
-class RatingBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
+class AcceptedBoundary : public ::testing::TestWithParam<AcceptedCase> {};
 
-std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
-
-TEST_P(RatingBoundaries, AcceptOrRefuse) {
-    const BoundaryCase& c = GetParam();
+TEST_P(AcceptedBoundary, SettlesTheRatingWithoutAPause) {
+    const AcceptedCase& c = GetParam();
     ConsoleFixture fixture;
     fixture.state.three_phase = c.three_phase;
     fixture.type(c.keys);
 
-    if (c.warning_line == nullptr) {
-        enter_rating(fixture.state, fixture.console);
-        EXPECT_EQ(fixture.state.transformer_power, c.transformer_power);
-        EXPECT_TRUE(fixture.display.pauses.empty());
-        EXPECT_EQ(fixture.cursor(), std::to_string(c.answer_row + 1) + ",1");
-        return;
-    }
-    // The keys run out at the question asked again.
+    enter_rating(fixture.state, fixture.console);
+
+    EXPECT_EQ(fixture.state.transformer_power, c.transformer_power);
+    EXPECT_TRUE(fixture.display.pauses.empty());
+    EXPECT_EQ(fixture.cursor(), std::to_string(c.answer_row + 1) + ",1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeList, AcceptedBoundary,
+    ::testing::Values(
+        AcceptedCase{"Primary5", "5\n", 0, 8, 5},
+        AcceptedCase{"Primary2000", "2000\n", 0, 8, 2000},
+        // Three-phase: the whole typed power is tested, not the power per column.
+        AcceptedCase{"Primary12ThreePhase", "12\n", 1, 8, 4},
+        AcceptedCase{"Primary2000ThreePhase", "2000\n", 1, 8, 666.6667f},
+        // The secondary power is tested as typed, not as the rating derived from it.
+        AcceptedCase{"Secondary2000", "0\n2000\n", 0, 10, 2119.1f},
+        // 2119.1 / 3 = 706.3667.
+        AcceptedCase{"Secondary2000ThreePhase", "0\n2000\n", 1, 10, 0x1.612efp+9f},
+        AcceptedCase{"Core2point6", "0\n0\n2.6\n", 0, 12, 5.6f},
+        AcceptedCase{"Core51point42", "0\n0\n51.42\n", 0, 12, 1999.7f},
+        // Three-phase: the section is one column's, and so is the power tested.
+        AcceptedCase{"Core51point42ThreePhase", "0\n0\n51.42\n", 1, 12, 1999.7f}));
+
+// A refused value is followed by its warning on the line below the answer,
+// the pause of its question and the same question again on the line after
+// the warning, where the keys run out.
+struct RefusedCase {
+    const char* label;
+    const char* keys;
+    float three_phase;
+    int answer_row;
+    const char* prompt;  // the question's prompt, on the answer row
+    const char* warning_line;
+    long pause;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.label; }
+
+class RefusedBoundary : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedBoundary, WarnsPausesAndAsksTheSameQuestionBelow) {
+    const RefusedCase& c = GetParam();
+    ConsoleFixture fixture;
+    fixture.state.three_phase = c.three_phase;
+    fixture.type(c.keys);
+
     EXPECT_THROW(enter_rating(fixture.state, fixture.console), InputEnded);
-    const long counts = c.answer_row == 8 ? 1400 : c.answer_row == 10 ? 1399 : 1398;
-    EXPECT_EQ(fixture.display.pauses, std::vector<long>{counts});
-    EXPECT_EQ(fixture.row(c.answer_row + 1), trimmed(c.warning_line));
-    const std::string prompt = c.answer_row == 8    ? "POTENZA PRIMARIA =VA "
-                               : c.answer_row == 10 ? "POTENZA SECONDARIO =VA "
-                               : c.three_phase == 1 ? "SEZIONE NUCLEO DI COLONNA = CMq "
-                                                    : "SEZIONE NUCLEO= CMq ";
+
+    const std::string prompt = c.prompt;
+    EXPECT_EQ(fixture.display.pauses, std::vector<long>{c.pause});
     EXPECT_EQ(fixture.row(c.answer_row).substr(0, prompt.size()), prompt);
+    EXPECT_EQ(fixture.row(c.answer_row + 1), trimmed(c.warning_line));
     EXPECT_EQ(fixture.row(c.answer_row + 2), trimmed(prompt));
     EXPECT_EQ(fixture.cursor(), std::to_string(c.answer_row + 2) + "," + std::to_string(prompt.size() + 1));
     EXPECT_EQ(fixture.state.entered_power, 0);
@@ -142,34 +154,27 @@ TEST_P(RatingBoundaries, AcceptOrRefuse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EdgeList, RatingBoundaries,
+    EdgeList, RefusedBoundary,
     ::testing::Values(
-        BoundaryCase{"Primary4point99", "4.99\n", 0, 8, warning::power_too_small, 0},
-        BoundaryCase{"Primary5", "5\n", 0, 8, nullptr, 5},
-        BoundaryCase{"Primary2000", "2000\n", 0, 8, nullptr, 2000},
-        BoundaryCase{"Primary2000point01", "2000.01\n", 0, 8, warning::power_too_large, 0},
-        // Three-phase: the whole typed power is tested, not the power per column.
-        BoundaryCase{"Primary12ThreePhase", "12\n", 1, 8, nullptr, 4},
-        BoundaryCase{"Primary4point99ThreePhase", "4.99\n", 1, 8, warning::power_too_small, 0},
-        BoundaryCase{"Primary2000ThreePhase", "2000\n", 1, 8, nullptr, 666.6667f},
-        BoundaryCase{"Primary2000point01ThreePhase", "2000.01\n", 1, 8, warning::power_too_large, 0},
-        // The secondary power is tested as typed, not as the rating derived from it.
-        BoundaryCase{"Secondary4point99", "0\n4.99\n", 0, 10, warning::power_too_small, 0},
-        BoundaryCase{"Secondary2000", "0\n2000\n", 0, 10, nullptr, 2119.1f},
-        BoundaryCase{"Secondary2000point01", "0\n2000.01\n", 0, 10, warning::power_too_large, 0},
-        BoundaryCase{"Secondary2000ThreePhase", "0\n2000\n", 1, 10, nullptr, static_cast<float>(Wide{2119.1f} / 3)},
-        BoundaryCase{"Secondary2100", "0\n2100\n", 0, 10, warning::power_too_large, 0},
-        BoundaryCase{"Core2point59", "0\n0\n2.59\n", 0, 12, warning::section_too_small, 0},
-        BoundaryCase{"Core2point6", "0\n0\n2.6\n", 0, 12, nullptr, 5.6f},
-        BoundaryCase{"Core51point42", "0\n0\n51.42\n", 0, 12, nullptr, 1999.7f},
-        BoundaryCase{"Core51point43", "0\n0\n51.43\n", 0, 12, warning::power_too_large, 0},
-        BoundaryCase{"Core52", "0\n0\n52\n", 0, 12, warning::power_too_large, 0},
-        BoundaryCase{"Core55", "0\n0\n55\n", 0, 12, warning::power_too_large, 0},
-        BoundaryCase{"Core55point01", "0\n0\n55.01\n", 0, 12, warning::section_too_large, 0},
-        // Three-phase: the section is one column's, and so is the power tested.
-        BoundaryCase{"Core51point42ThreePhase", "0\n0\n51.42\n", 1, 12, nullptr, 1999.7f},
-        BoundaryCase{"Core51point43ThreePhase", "0\n0\n51.43\n", 1, 12, warning::power_too_large, 0},
-        BoundaryCase{"Core55point01ThreePhase", "0\n0\n55.01\n", 1, 12, warning::section_too_large, 0}));
+        RefusedCase{"Primary4point99", "4.99\n", 0, 8, primary_prompt, warning::power_too_small, 1400},
+        RefusedCase{"Primary2000point01", "2000.01\n", 0, 8, primary_prompt, warning::power_too_large, 1400},
+        RefusedCase{"Primary4point99ThreePhase", "4.99\n", 1, 8, primary_prompt, warning::power_too_small, 1400},
+        RefusedCase{"Primary2000point01ThreePhase", "2000.01\n", 1, 8, primary_prompt, warning::power_too_large,
+                    1400},
+        RefusedCase{"Secondary4point99", "0\n4.99\n", 0, 10, secondary_prompt, warning::power_too_small, 1399},
+        RefusedCase{"Secondary2000point01", "0\n2000.01\n", 0, 10, secondary_prompt, warning::power_too_large,
+                    1399},
+        RefusedCase{"Secondary2100", "0\n2100\n", 0, 10, secondary_prompt, warning::power_too_large, 1399},
+        RefusedCase{"Core2point59", "0\n0\n2.59\n", 0, 12, core_prompt, warning::section_too_small, 1398},
+        // 2000.5 VA: the +0.5 VA of the formula pushes it over.
+        RefusedCase{"Core51point43", "0\n0\n51.43\n", 0, 12, core_prompt, warning::power_too_large, 1398},
+        RefusedCase{"Core52", "0\n0\n52\n", 0, 12, core_prompt, warning::power_too_large, 1398},
+        RefusedCase{"Core55", "0\n0\n55\n", 0, 12, core_prompt, warning::power_too_large, 1398},
+        RefusedCase{"Core55point01", "0\n0\n55.01\n", 0, 12, core_prompt, warning::section_too_large, 1398},
+        RefusedCase{"Core51point43ThreePhase", "0\n0\n51.43\n", 1, 12, column_core_prompt,
+                    warning::power_too_large, 1398},
+        RefusedCase{"Core55point01ThreePhase", "0\n0\n55.01\n", 1, 12, column_core_prompt,
+                    warning::section_too_large, 1398}));
 
 TEST(RatingDialogue, HeaderAndTheThreeQuestionsOnTheirRows) {
     ConsoleFixture fixture;
@@ -319,7 +324,7 @@ TEST(RatingRecovery, OverflowingSecondaryRatingStartsTheQuestionAgain) {
     // What was stored before the error stays.
     EXPECT_EQ(fixture.state.entered_power, 3E38f);
     EXPECT_EQ(fixture.state.efficiency, 0.75f);
-    EXPECT_EQ(fixture.state.lookup_power, product(3E38f, 0.75f));
+    EXPECT_EQ(fixture.state.lookup_power, 0x1.528ad8p+127f);  // 3E38 x 0.75
     // The typed power is not left standing as the rating.
     EXPECT_EQ(fixture.state.transformer_power, 0);
 }
@@ -332,9 +337,10 @@ TEST(RatingRecovery, AnswersAfterTheRestartAreTakenAsOnTheFirstAsking) {
     // The new answer is written over the old one, which is not cleared.
     EXPECT_EQ(given.row(10), "POTENZA SECONDARIO =VA 1508");
     EXPECT_EQ(given.cursor(), "11,1");
-    // 0.905 at 150 VA, cut to 0.904; floor(1500 / 0.904 + 5) / 10 = 166.4, per column.
+    // 0.905 at 150 VA, cut to 0.904; floor(1500 / 0.904 + 5) / 10 = 166.4, and
+    // 166.4 / 3 = 55.46667 per column.
     EXPECT_EQ(given.state.efficiency, 0.904f);
-    EXPECT_EQ(given.state.transformer_power, static_cast<float>(Wide{166.4f} / 3));
+    EXPECT_EQ(given.state.transformer_power, 0x1.bbbbbap+5f);
 
     ConsoleFixture not_given;
     not_given.type("0\n3E38\n0\n0\n");

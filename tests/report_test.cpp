@@ -8,6 +8,7 @@
 #include "design/prepare_report.h"
 #include "design/report.h"
 #include "rating/efficiency.h"
+#include "run_error_expectation.h"
 
 namespace spiraldo {
 namespace {
@@ -356,12 +357,7 @@ TEST(WriteReport, AbandonedReportLeavesTheNextOneUnchanged) {
     ConsoleFixture f;
     enter(f, three_phase_100, ReportDevice::printer);
     f.printer.fail_after(300, message::out_of_paper);
-    try {
-        write_report(f.state, f.console, ReportDevice::printer);
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), message::out_of_paper);
-    }
+    EXPECT_RUN_ERROR(write_report(f.state, f.console, ReportDevice::printer), message::out_of_paper);
     EXPECT_EQ(f.state.transformer_power, 100);
     EXPECT_EQ(f.state.copper_area, 0);
     EXPECT_FALSE(f.printer.is_open());
@@ -392,12 +388,7 @@ TEST(WriteReport, CalculationErrorAbandonsTheReportToo) {
     ConsoleFixture f;
     // A negative current typed at the secondary entry has no square root.
     enter(f, {false, 50, {220, 0}, {{12, -3}, {0, 0}}}, ReportDevice::screen);
-    try {
-        write_report(f.state, f.console, ReportDevice::screen);
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), message::illegal_call);
-    }
+    EXPECT_RUN_ERROR(write_report(f.state, f.console, ReportDevice::screen), message::illegal_call);
     EXPECT_EQ(f.state.copper_area, 0);
     EXPECT_EQ(f.row(13), "SECONDARIO:");
 }

@@ -6,6 +6,7 @@
 
 #include "app/main_sequence.h"
 #include "console_fixture.h"
+#include "run_error_expectation.h"
 #include "windings/secondary_windings.h"
 
 namespace spiraldo {
@@ -218,7 +219,7 @@ TEST(SecondaryWindings, EarlierPassWindingIsNotTakenForOneMore) {
         ConsoleFixture f;
         known_rating(f);
         f.type(std::string("12\n5\n6\n1E39\n") + second_pass);
-        EXPECT_THROW(enter_secondary_windings(f.state, f.console), RunError);
+        EXPECT_RUN_ERROR(enter_secondary_windings(f.state, f.console), message::overflow);
         EXPECT_EQ(f.state.secondary_voltages[2], 6.0f);
 
         enter_secondary_windings(f.state, f.console);
@@ -242,12 +243,7 @@ TEST(SecondaryWindings, ProposalAcceptedAtTheNinthWindingClearsElementTen) {
 TEST(SecondaryWindings, CurrentTooLargeIsARunError) {
     ConsoleFixture f;
     f.type("12\n1E39\n");
-    try {
-        enter_secondary_windings(f.state, f.console);
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), "Overflow");
-    }
+    EXPECT_RUN_ERROR(enter_secondary_windings(f.state, f.console), "Overflow");
     EXPECT_EQ(f.state.current_text, "1E39");
 }
 

@@ -24,6 +24,7 @@
 #include "app/main_sequence.h"
 #include "console_fixture.h"
 #include "start_up_screen.h"
+#include "typical_run.h"
 
 namespace spiraldo {
 namespace {
@@ -356,27 +357,8 @@ TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
     ASSERT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>"));
     pane.send(enter);
 
-    const std::vector<std::string> report = {
-        "",
-        "CALCOLI RELATIVI AD UN TRASFORMATORE",
-        "",
-        "MONOFASE DA VA =  100",
-        "",
-        "E SEZ.NUCLEO   =  11.5  CMq",
-        "",
-        "CON RENDIMENTO =  .895",
-        "",
-        "PRIMARIO:",
-        "V = 0 - 220     I = .45 A       Nr. spire = 841.7      Diam. Filo =  .44  mm",
-        "",
-        "SECONDARIO:",
-        "V = 12  V       I = 7.4 A       Nr. spire = 46.8       Diam. Filo =  1.79  mm",
-        "",
-        "AREA FINESTRA LAMIERINO =  4  CMq",
-        "",
-    };
     Picture waiting;
-    waiting.rows = report;
+    waiting.rows = testing::typical_report_rows;
     waiting.rows.resize(ScreenModel::rows);
     waiting.cursor_row = 18;
     waiting.cursor_column = 1;

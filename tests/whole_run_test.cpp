@@ -16,6 +16,7 @@
 
 #include "program_process.h"
 #include "start_up_screen.h"
+#include "typical_run.h"
 
 namespace spiraldo {
 namespace {
@@ -70,24 +71,13 @@ std::string fill_factor_screen(const char* device_answer) {
            std::string(device_answer) + "\n\f\n";
 }
 
-const std::string report_screen =
-    "\n"
-    "CALCOLI RELATIVI AD UN TRASFORMATORE\n"
-    "\n"
-    "MONOFASE DA VA =  100\n"
-    "\n"
-    "E SEZ.NUCLEO   =  11.5  CMq\n"
-    "\n"
-    "CON RENDIMENTO =  .895\n"
-    "\n"
-    "PRIMARIO:\n"
-    "V = 0 - 220     I = .45 A       Nr. spire = 841.7      Diam. Filo =  .44  mm\n"
-    "\n"
-    "SECONDARIO:\n"
-    "V = 12  V       I = 7.4 A       Nr. spire = 46.8       Diam. Filo =  1.79  mm\n"
-    "\n"
-    "AREA FINESTRA LAMIERINO =  4  CMq\n"
-    "\f\n";
+// The report as plain text mode writes it when the final wait's answer
+// clears the screen.
+std::string report_screen() {
+    std::string text;
+    for (const std::string& row : testing::typical_report_rows) text += row + "\n";
+    return text + "\f\n";
+}
 
 const std::string report_bytes =
     "\r\n"
@@ -132,7 +122,7 @@ TEST_F(WholeRun, TypicalRunFromTheMenuToTheReportAndBack) {
     const ProcessResult result = run(typical_entries + "\\n\\n\\n3\\n", "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, menu_screen("1") + rating_and_windings_screen + fill_factor_screen("") +
-                                 report_screen + menu_screen("3"));
+                                 report_screen() + menu_screen("3"));
 }
 
 TEST_F(WholeRun, TypicalRunOnThePrinterAppendsTheReportToTheFile) {
@@ -175,7 +165,7 @@ TEST_P(PrinterFaultInAWholeRun, AsksTheTapsAgainAndTheNextReportIsRight) {
                                          "A 1 = 7.4\n"
                                          "\f\n";
     EXPECT_EQ(result.output, menu_screen("1") + rating_and_windings_screen + fill_factor_screen("  S") +
-                                 recovered_screen + fill_factor_screen("") + report_screen + menu_screen("3"));
+                                 recovered_screen + fill_factor_screen("") + report_screen() + menu_screen("3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "state/run_error.h"
 #include "design/winding_calculation.h"
+#include "run_error_expectation.h"
 #include "state/calc_state.h"
 #include "state/number.h"
 
@@ -83,12 +83,7 @@ TEST(CalculateWinding, NegativeCurrentIsARunError) {
     state.fill_factor = 1.3f;
     state.winding_current = -1;
     state.winding_voltage = 10;
-    try {
-        calculate_winding(state);
-        FAIL() << "no run error";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.text(), message::illegal_call);
-    }
+    EXPECT_RUN_ERROR(calculate_winding(state), message::illegal_call);
     EXPECT_EQ(state.copper_area, 0);
 }
 

@@ -12,13 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "run_error_expectation.h"
 #include "system/line_printer_device.h"
-#include "state/run_error.h"
 #include "system/system_printer.h"
 
 namespace spiraldo {
@@ -65,15 +64,6 @@ protected:
     std::vector<int> fds_;
 };
 
-std::string run_error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RunError& error) {
-        return error.text();
-    }
-    return "(none)";
-}
-
 std::string contents(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -81,7 +71,7 @@ std::string contents(const std::string& file) {
 
 TEST_F(PrinterDeviceTest, MissingDevicePathIsUnavailableAndNotCreated) {
     LinePrinterDevice device(path("lp0"), false);
-    EXPECT_EQ(run_error_of([&] { device.open(); }), message::device_unavailable);
+    EXPECT_RUN_ERROR(device.open(), message::device_unavailable);
     EXPECT_FALSE(fs::exists(path("lp0")));
     EXPECT_FALSE(device.is_open());
     device.close();  // never raises
@@ -89,13 +79,13 @@ TEST_F(PrinterDeviceTest, MissingDevicePathIsUnavailableAndNotCreated) {
 
 TEST_F(PrinterDeviceTest, MissingDirectoryIsUnavailableEvenFromTheEnvironment) {
     LinePrinterDevice device(path("no/such/file"), true);
-    EXPECT_EQ(run_error_of([&] { device.open(); }), message::device_unavailable);
+    EXPECT_RUN_ERROR(device.open(), message::device_unavailable);
 }
 
 TEST_F(PrinterDeviceTest, DirectoryIsUnavailable) {
     for (bool from_environment : {false, true}) {
         LinePrinterDevice device(dir_.string(), from_environment);
-        EXPECT_EQ(run_error_of([&] { device.open(); }), message::device_unavailable) << from_environment;
+        EXPECT_RUN_ERROR(device.open(), message::device_unavailable) << from_environment;
     }
 }
 
@@ -105,14 +95,14 @@ TEST_F(PrinterDeviceTest, FileWithoutWritePermissionIsUnavailable) {
     std::ofstream(file) << "x";
     fs::permissions(file, fs::perms::owner_read);
     LinePrinterDevice device(file, true);
-    EXPECT_EQ(run_error_of([&] { device.open(); }), message::device_unavailable);
+    EXPECT_RUN_ERROR(device.open(), message::device_unavailable);
 }
 
 TEST_F(PrinterDeviceTest, FullDeviceIsOutOfPaper) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     LinePrinterDevice device("/dev/full", false);
     device.open();
-    EXPECT_EQ(run_error_of([&] { device.write("CALCOLI\r\n"); }), message::out_of_paper);
+    EXPECT_RUN_ERROR(device.write("CALCOLI\r\n"), message::out_of_paper);
     // The failed device is closed; it opens again for the next report.
     EXPECT_FALSE(device.is_open());
     device.open();
@@ -122,7 +112,7 @@ TEST_F(PrinterDeviceTest, FullDeviceIsOutOfPaper) {
 TEST_F(PrinterDeviceTest, FifoWithNoReaderIsUnavailable) {
     const std::string fifo = make_fifo();
     LinePrinterDevice device(fifo, false);
-    EXPECT_EQ(run_error_of([&] { device.open(); }), message::device_unavailable);
+    EXPECT_RUN_ERROR(device.open(), message::device_unavailable);
 }
 
 TEST_F(PrinterDeviceTest, FifoWhoseReaderNeverReadsTimesOut) {
@@ -132,7 +122,7 @@ TEST_F(PrinterDeviceTest, FifoWhoseReaderNeverReadsTimesOut) {
     device.open();
     // More than the pipe holds: the first part is taken, then nothing more.
     const std::string report(1 << 20, 'x');
-    EXPECT_EQ(run_error_of([&] { device.write(report); }), message::device_timeout);
+    EXPECT_RUN_ERROR(device.write(report), message::device_timeout);
     EXPECT_FALSE(device.is_open());
 }
 
@@ -143,7 +133,7 @@ TEST_F(PrinterDeviceTest, FifoWhoseReaderHasGoneIsAnIoError) {
     device.open();
     close_reader(reader);
     // SIGPIPE is ignored: the write fails and the program goes on.
-    EXPECT_EQ(run_error_of([&] { device.write("V = 0 - 220\r\n"); }), message::device_io_error);
+    EXPECT_RUN_ERROR(device.write("V = 0 - 220\r\n"), message::device_io_error);
 }
 
 TEST_F(PrinterDeviceTest, FifoWithAReaderTakesTheBytes) {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <fcntl.h>
@@ -24,35 +25,35 @@ using testing::run_with_input;
 
 const std::string menu_rows = testing::start_up_text_above_the_question();
 
-TEST(PlainTextMode, ChoiceThreeWritesTheStartUpScreenOnce) {
-    const ProcessResult result = run_with_input("3\\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, menu_rows + "          QUALE ?    3\n\f\n");
+struct KeysCase {
+    const char* label;
+    const char* keys;    // printf's format
+    const char* answer;  // what stands after the menu's question at the end
+};
+
+std::ostream& operator<<(std::ostream& out, const KeysCase& c) { return out << c.label; }
+
+class PlainTextKeys : public ::testing::TestWithParam<KeysCase> {};
+
+// The program ends by itself, with status 0, having written its last screen.
+TEST_P(PlainTextKeys, WriteTheLastScreenAndEndWithStatusZero) {
+    const ProcessResult result = run_with_input(GetParam().keys);
+    ASSERT_EQ(result.status, 0);  // not killed at the deadline
+    EXPECT_EQ(result.output, menu_rows + "          QUALE ?" + GetParam().answer + "\n\f\n");
 }
 
-TEST(PlainTextMode, TheEndOfInputWritesTheLastScreen) {
-    const ProcessResult result = run_with_input("4\\n\\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, menu_rows + "          QUALE ?   4\n\f\n");
-}
-
-TEST(PlainTextMode, ClosedInputEndsAtOnceWithStatusZero) {
-    const ProcessResult result = run_with_input("");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, menu_rows + "          QUALE ?\n\f\n");
-}
-
-TEST(PlainTextMode, CarriageReturnsBeforeNewlinesAreDropped) {
-    const ProcessResult result = run_with_input("4\\r\\n3\\r\\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, menu_rows + "          QUALE ?   4 3\n\f\n");
-}
-
-TEST(PlainTextMode, TheBreakKeyEndsWithInterruzione) {
-    const ProcessResult result = run_with_input("1\\003");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, menu_rows + "          QUALE ?    1*Interruzione*\n\f\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PlainTextKeys,
+    ::testing::Values(KeysCase{"ChoiceThree", "3\\n", "    3"},
+                      // The refused 4 stays as the default of the menu asked again.
+                      KeysCase{"EndOfInputAfterARefusedChoice", "4\\n\\n", "   4"},
+                      KeysCase{"ClosedInput", "", ""},
+                      KeysCase{"CarriageReturnsBeforeNewlinesAreDropped", "4\\r\\n3\\r\\n", "   4 3"},
+                      KeysCase{"BreakKey", "1\\003", "    1*Interruzione*"},
+                      // A lone carriage return is Enter, and the 3 after it is still typed.
+                      KeysCase{"LoneCarriageReturnBeforeAByte", "4\\r3\\n", "   4 3"},
+                      // Enter once, then the end of the input: no Enter for ever after.
+                      KeysCase{"CarriageReturnAtTheEndOfInput", "4\\r", "   4"}));
 
 // Starts the program with a pipe for its keys that stays open, waits until it
 // blocks reading them, sends the signal, and gives what it wrote.

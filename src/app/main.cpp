@@ -19,6 +19,8 @@ int main() {
     using namespace spiraldo;
     // A reader of standard output that goes away must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // A printer file over the file-size limit is a printer fault, not the end.
+    std::signal(SIGXFSZ, SIG_IGN);
     ScreenModel screen;
     const auto printer = make_system_printer();
     CalcState state;

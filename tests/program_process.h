@@ -22,7 +22,9 @@ inline constexpr std::size_t process_output_cap = 1 << 22;
 // environment, when given, stands before the program (an env command).
 // A program killed at the deadline gives the status 128 + SIGKILL.
 inline ProcessResult run_with_input(const std::string& input, const std::string& environment = "") {
-    const std::string command = "printf '" + input + "' | timeout -s KILL " + process_deadline_seconds + " " +
+    // Assignments alone need env to stand after timeout.
+    const std::string env = environment.rfind("env ", 0) == 0 ? "" : "env ";
+    const std::string command = "printf '" + input + "' | timeout -s KILL " + process_deadline_seconds + " " + env +
                                 environment + SPIRALDO_BINARY " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProcessResult result{{}, -1};

@@ -135,7 +135,9 @@ TEST(WriteReport, WorkedExampleOnThePrinter) {
     // Nothing is written on the screen, and there is no wait.
     EXPECT_TRUE(f.screen.empty());
     EXPECT_EQ(f.keyboard.keys_left(), 0u);
-    EXPECT_TRUE(f.printer.is_open());
+    // The report is one job, handed over at its end.
+    EXPECT_EQ(f.printer.jobs(), 1);
+    EXPECT_FALSE(f.printer.is_open());
 }
 
 TEST(WriteReport, TwoTapsAndTwoSecondariesOnTheScreen) {
@@ -391,6 +393,39 @@ TEST(WriteReport, CalculationErrorAbandonsTheReportToo) {
     EXPECT_RUN_ERROR(write_report(f.state, f.console, ReportDevice::screen), message::illegal_call);
     EXPECT_EQ(f.state.copper_area, 0);
     EXPECT_EQ(f.row(13), "SECONDARIO:");
+    // A report on the screen gives no message: its own first row stays empty.
+    EXPECT_EQ(f.row(1), "");
+}
+
+// The screen after a printer report was abandoned and the taps came back.
+void expect_taps_again_below(const ConsoleFixture& f, const std::string& message) {
+    EXPECT_EQ(f.row(1), message);
+    for (int r = 2; r <= 14; ++r) EXPECT_EQ(f.row(r), "") << "row " << r;
+    EXPECT_EQ(f.row(15), "TENSIONI PRIMARIE < ZERO PER FINIRE >");
+    EXPECT_EQ(f.row(17), "V 1 =");
+    EXPECT_EQ(f.cursor(), "17,7");
+}
+
+TEST(WriteReport, PrinterJobThatFailsIsAFaultOfTheReportThatSaysWhyOnRowOne) {
+    ConsoleFixture f;
+    f.printer.fail_next_job(message::device_unavailable);
+    f.type("100\n220\n0\n12\n\n\nS\n");  // the keys end at the taps asked again
+    EXPECT_THROW(run_calculation(f.state, f.console), InputEnded);
+    EXPECT_EQ(f.printer.jobs(), 1);
+    EXPECT_FALSE(f.printer.is_open());
+    expect_taps_again_below(f, message::device_unavailable);
+}
+
+TEST(WriteReport, RunErrorInAPrinterReportAbandonsItsJob) {
+    ConsoleFixture f;
+    // A negative current has no square root: the report stops at its
+    // secondary line, with the primary already printed.
+    f.type("100\n220\n0\n12\n-3\n0\n\nS\n");
+    EXPECT_THROW(run_calculation(f.state, f.console), InputEnded);
+    EXPECT_NE(f.printer.bytes().find("PRIMARIO:"), std::string::npos);
+    EXPECT_EQ(f.printer.jobs(), 0);
+    EXPECT_EQ(f.printer.closes(), 1);
+    expect_taps_again_below(f, message::illegal_call);
 }
 
 }  // namespace

@@ -23,8 +23,10 @@
 
 #include "app/main_sequence.h"
 #include "console_fixture.h"
+#include "private_scheduler.h"
 #include "start_up_screen.h"
 #include "typical_run.h"
+#include "typical_run_screens.h"
 
 namespace spiraldo {
 namespace {
@@ -368,6 +370,63 @@ TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
     // An empty line at the final wait: the title and the menu on a cleared screen.
     pane.send(enter);
     ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The typical run up to the output question, answered S: the report goes to the printer.
+void print_the_typical_run(Pane& pane) {
+    pane.send({text("1"), enter, text("100"), enter, text("220"), enter, text("0"), enter, text("12"), enter});
+    ASSERT_TRUE(pane.shows_row(22, "A 1 = 7.4"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>"));
+    pane.send({text("S"), enter});
+}
+
+TEST_F(TerminalSessionTest, PrinterThatIsTheTerminalLeavesNoTraceOnTheScreen) {
+    Pane pane("SPIRALDO_PRINTER=/dev/tty");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    print_the_typical_run(pane);
+    // The report was written over the screen; the title and the menu are then
+    // drawn whole, with nothing of the report left among them.
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, SpoolerSaysNothingOnTheScreenAndAFailedReportSaysWhy) {
+    if (!testing::cupsd_installed()) GTEST_SKIP() << "cupsd is not installed (Debian package cups-daemon)";
+    testing::PrivateScheduler scheduler;
+    ASSERT_TRUE(scheduler.running());
+    ASSERT_TRUE(scheduler.add_queue("test"));
+    // The first report goes to a queue that is not there (lp says so on its
+    // standard error), the second to the test queue.
+    const std::string mark = testing::shell_quoted(scheduler.folder().string() + "/failed once");
+    Pane pane(scheduler.environment() + "SPIRALDO_PRINTER=" +
+              testing::shell_quoted("|if [ -e " + mark + " ]; then lp -d test; else touch " + mark +
+                                    "; lp -d nosuch; fi"));
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    print_the_typical_run(pane);
+
+    Picture failed;
+    failed.rows.assign(ScreenModel::rows, "");
+    failed.rows[0] = "Periferica non disponibile";
+    failed.rows[14] = "TENSIONI PRIMARIE < ZERO PER FINIRE >";
+    failed.rows[16] = "V 1 =";
+    failed.cursor_row = 17;
+    failed.cursor_column = 7;
+    ASSERT_TRUE(pane.shows(failed));
+
+    pane.send({text("220"), enter, text("0"), enter, text("12"), enter, enter});
+    ASSERT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>"));
+    pane.send({text("S"), enter});
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    ASSERT_TRUE(scheduler.idle("test"));
+    EXPECT_EQ(scheduler.jobs("test"), std::vector<std::string>{testing::report_bytes});
     pane.send({text("3"), enter});
     expect_clean_end(pane);
 }

@@ -15,15 +15,22 @@
 #include <string>
 
 #include "program_process.h"
-#include "start_up_screen.h"
-#include "typical_run.h"
+#include "state/run_error.h"
+#include "typical_run_screens.h"
 
 namespace spiraldo {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::fill_factor_screen;
+using testing::menu_screen;
 using testing::ProcessResult;
+using testing::rating_and_windings_screen;
+using testing::recovered_screen;
+using testing::report_bytes;
+using testing::report_screen;
+using testing::typical_entries;
 
 ProcessResult run(const std::string& input, const std::string& printer) {
     return testing::run_with_input(
@@ -34,74 +41,6 @@ std::string contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-std::string menu_screen(const char* choice) {
-    return testing::start_up_text_above_the_question() + "          QUALE ?    " + choice + "\n\f\n";
-}
-
-const std::string rating_and_windings_screen =
-    "\n"
-    "\n"
-    "DARE I VALORI < ZERO SE INCOGNITI >\n"
-    "\n"
-    "\n"
-    "\n"
-    "\n"
-    "POTENZA PRIMARIA =VA 100\n"
-    "\n"
-    "\n"
-    "\n"
-    "\n"
-    "\n"
-    "\n"
-    "TENSIONI PRIMARIE < ZERO PER FINIRE >\n"
-    "\n"
-    "V 1 = 220\n"
-    "V 2 = 0\n"
-    "TENSIONI-CORRENTI SECONDARIE <0=FINE>\n"
-    "\n"
-    "V 1 = 12\n"
-    "A 1 = 7.4\n"
-    "\f\n";
-
-std::string fill_factor_screen(const char* device_answer) {
-    return "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3\n"
-           "\n"
-           "STAMPANTE O VIDEO ? <S/V>" +
-           std::string(device_answer) + "\n\f\n";
-}
-
-// The report as plain text mode writes it when the final wait's answer
-// clears the screen.
-std::string report_screen() {
-    std::string text;
-    for (const std::string& row : testing::typical_report_rows) text += row + "\n";
-    return text + "\f\n";
-}
-
-const std::string report_bytes =
-    "\r\n"
-    "CALCOLI RELATIVI AD UN TRASFORMATORE\r\n"
-    "\r\n"
-    " MONOFASE DA VA=  100 \r\n"
-    "\r\n"
-    "E SEZ.NUCLEO =CMq  11.5 \r\n"
-    "\r\n"
-    "CON RENDIMENTO =  .895 \r\n"
-    "\r\n"
-    "PRIMARIO:\r\n"
-    "V = 0 - 220 I = .45 ANr. spire = 841.7 Diametro Filo =  .44  mm\r\n"
-    "\r\n"
-    "SECONDARIO:\r\n"
-    "V = 12  V     I = 7.4 ANr. spire = 46.8 Diametro Filo =  1.79  mm\r\n"
-    "\r\n"
-    "AREA FINESTRA LAMIERINO =  4  CMq\r\n"
-    "\r\n"
-    "\r\n"
-    "\r\n";
-
-// Menu 1, 100 VA, tap 220 closed by 0, a 12 V secondary taking the proposal.
-const std::string typical_entries = "1\\n100\\n220\\n0\\n12\\n\\n";
 
 class WholeRun : public ::testing::Test {
 protected:
@@ -122,7 +61,7 @@ TEST_F(WholeRun, TypicalRunFromTheMenuToTheReportAndBack) {
     const ProcessResult result = run(typical_entries + "\\n\\n\\n3\\n", "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, menu_screen("1") + rating_and_windings_screen + fill_factor_screen("") +
-                                 report_screen() + menu_screen("3"));
+                                 report_screen + menu_screen("3"));
 }
 
 TEST_F(WholeRun, TypicalRunOnThePrinterAppendsTheReportToTheFile) {
@@ -142,42 +81,117 @@ TEST_F(WholeRun, TypicalRunOnThePrinterAppendsTheReportToTheFile) {
 struct FaultCase {
     const char* label;
     std::string (*path)(const fs::path& dir);
+    const char* message;
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.label; }
 
 class PrinterFaultInAWholeRun : public WholeRun, public ::testing::WithParamInterface<FaultCase> {};
 
-// The fault is caught by the recovery: the taps are asked again at row 14 and
-// the next report of the run is the one a run without the fault gives.
-TEST_P(PrinterFaultInAWholeRun, AsksTheTapsAgainAndTheNextReportIsRight) {
+// The fault is caught by the recovery: its message stands on row 1, the taps
+// are asked again at row 14, and the next report of the run is the one a run
+// without the fault gives.
+TEST_P(PrinterFaultInAWholeRun, SaysWhyAsksTheTapsAgainAndTheNextReportIsRight) {
     const std::string printer = GetParam().path(dir_);
     const ProcessResult result = run(typical_entries + "\\nS\\n" + "220\\n0\\n12\\n\\n\\n\\n\\n3\\n", printer);
     EXPECT_EQ(result.status, 0);
-    const std::string recovered_screen = std::string(14, '\n') +
-                                         "TENSIONI PRIMARIE < ZERO PER FINIRE >\n"
-                                         "\n"
-                                         "V 1 = 220\n"
-                                         "V 2 = 0\n"
-                                         "TENSIONI-CORRENTI SECONDARIE <0=FINE>\n"
-                                         "\n"
-                                         "V 1 = 12\n"
-                                         "A 1 = 7.4\n"
-                                         "\f\n";
     EXPECT_EQ(result.output, menu_screen("1") + rating_and_windings_screen + fill_factor_screen("  S") +
-                                 recovered_screen + fill_factor_screen("") + report_screen() + menu_screen("3"));
+                                 recovered_screen(GetParam().message) + fill_factor_screen("") + report_screen +
+                                 menu_screen("3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PrinterFaultInAWholeRun,
-    ::testing::Values(FaultCase{"MissingPath", [](const fs::path& dir) { return (dir / "no/such/lp").string(); }},
-                      FaultCase{"FullDevice", [](const fs::path&) { return std::string("/dev/full"); }},
-                      FaultCase{"Directory", [](const fs::path& dir) { return dir.string(); }},
-                      FaultCase{"FifoWithNoReader", [](const fs::path& dir) {
+    ::testing::Values(FaultCase{"MissingPath", [](const fs::path& dir) { return (dir / "no/such/lp").string(); },
+                                message::device_unavailable},
+                      FaultCase{"FullDevice", [](const fs::path&) { return std::string("/dev/full"); },
+                                message::out_of_paper},
+                      FaultCase{"Directory", [](const fs::path& dir) { return dir.string(); },
+                                message::device_unavailable},
+                      FaultCase{"FifoWithNoReader",
+                                [](const fs::path& dir) {
                                     const std::string fifo = (dir / "fifo").string();
                                     ::mkfifo(fifo.c_str(), 0600);
                                     return fifo;
-                                }}));
+                                },
+                                message::device_unavailable}));
+
+// A missing parallel port named in SPIRALDO_PRINTER is not there, and nothing
+// is made in its place.
+TEST_F(WholeRun, MissingParallelPortIsUnavailableAndNoFileTakesItsPlace) {
+    const fs::path port = "/dev/lp0";
+    if (fs::exists(fs::symlink_status(port))) GTEST_SKIP() << "this machine has " << port;
+    const ProcessResult result = run(typical_entries + "\\nS\\n", port.string());
+    const bool created = fs::exists(fs::symlink_status(port));
+    if (created && fs::is_regular_file(fs::symlink_status(port))) fs::remove(port);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, menu_screen("1") + rating_and_windings_screen + fill_factor_screen("  S") +
+                                 message::device_unavailable + std::string(14, '\n') +
+                                 "TENSIONI PRIMARIE < ZERO PER FINIRE >\n\nV 1 =\n\f\n");
+}
+
+// A printer file over the file-size limit (512 bytes under ulimit -f 1): the
+// first report fits; the second is cut where the limit stands, which is a
+// printer fault, and the program goes on to the end of its input.
+TEST_F(WholeRun, PrinterFileOverTheSizeLimitIsAPrinterFault) {
+    const fs::path file = dir_ / "reports.txt";
+    const ProcessResult result = testing::run_with_input(
+        typical_entries + "\\nS\\n" + typical_entries + "\\nS\\n3\\n",
+        "env SPIRALDO_PRINTER='" + file.string() + "' sh -c 'ulimit -f 1; exec \"$0\"' ");
+    EXPECT_EQ(result.status, 0);
+    ASSERT_LT(report_bytes.size(), 512u);
+    EXPECT_EQ(contents(file), (report_bytes + report_bytes).substr(0, 512));
+    const std::string last_screen = std::string(message::out_of_paper) + "\n" + std::string(13, '\n') +
+                                    "TENSIONI PRIMARIE < ZERO PER FINIRE >\n\nV 1 = 3\nV 1 =\n\f\n";
+    EXPECT_EQ(result.output, menu_screen("1") + rating_and_windings_screen + fill_factor_screen("  S") +
+                                 menu_screen("1") + rating_and_windings_screen + fill_factor_screen("  S") +
+                                 last_screen);
+}
+
+// Two sessions printing many reports into one file at the same time: the
+// file is their reports one after another, each whole.
+TEST_F(WholeRun, TwoSessionsPrintingToOneFileNeverTearEachOthersReports) {
+    const std::string other_entries = "1\\n50\\n220\\n0\\n12\\n\\n";
+    const fs::path other_alone = dir_ / "other.txt";
+    run(other_entries + "\\nS\\n", other_alone.string());
+    const std::string other_bytes = contents(other_alone);
+    ASSERT_NE(other_bytes, report_bytes);
+    ASSERT_FALSE(other_bytes.empty());
+
+    // Each session's keys in a file, the escaped line ends made real.
+    constexpr int reports = 1000;
+    const auto keys_file = [&](const std::string& entries, const char* name) {
+        std::string once = entries + "\\nS\\n";
+        for (std::size_t at; (at = once.find("\\n")) != std::string::npos;) once.replace(at, 2, "\n");
+        std::ofstream keys(dir_ / name, std::ios::binary);
+        for (int i = 0; i < reports; ++i) keys << once;
+        keys << "3\n";
+        return "'" + (dir_ / name).string() + "'";
+    };
+    const fs::path shared = dir_ / "shared.txt";
+    const std::string session = "env SPIRALDO_PRINTER='" + shared.string() + "' " SPIRALDO_BINARY " >/dev/null <";
+    const std::string both = session + keys_file(typical_entries, "keys-a") + " & " + session +
+                             keys_file(other_entries, "keys-b") + " & wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+
+    const std::string printed = contents(shared);
+    int first = 0, second = 0;
+    std::size_t at = 0;
+    while (at < printed.size()) {
+        if (printed.compare(at, report_bytes.size(), report_bytes) == 0) {
+            ++first;
+            at += report_bytes.size();
+        } else if (printed.compare(at, other_bytes.size(), other_bytes) == 0) {
+            ++second;
+            at += other_bytes.size();
+        } else {
+            FAIL() << "a torn report at byte " << at << ":\n" << printed.substr(at, 400);
+        }
+    }
+    EXPECT_EQ(first, reports);
+    EXPECT_EQ(second, reports);
+}
 
 }  // namespace
 }  // namespace spiraldo

@@ -23,6 +23,8 @@ int main(int argc, char* argv[]) {
     if (const auto status = answer_command_line(argc, argv, stdout, stderr)) return *status;
     // A reader of standard output that goes away must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // A printer file over the file-size limit is a printer fault, not the end.
+    std::signal(SIGXFSZ, SIG_IGN);
     ScreenModel screen;
     const auto printer = make_system_printer();
     CalcState state;

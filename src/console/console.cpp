@@ -183,7 +183,25 @@ void Console::pause(long counts) {
     display_.pause_counts(counts);
 }
 
-void Console::close_printer() { printer_.close(); }
+// A printer that is the terminal showing the screen has written over it.
+void Console::notice_printer_on_screen() {
+    if (printer_.take_screen_overwritten()) display_.screen_overwritten();
+}
+
+void Console::end_printer_report() {
+    try {
+        printer_.end_report();
+    } catch (const RunError&) {
+        notice_printer_on_screen();
+        throw;
+    }
+    notice_printer_on_screen();
+}
+
+void Console::close_printer() {
+    printer_.close();
+    notice_printer_on_screen();
+}
 
 void Console::end_program() {
     close_printer();

@@ -47,6 +47,10 @@ public:
 
     // The warning pause, in counts; how long a count lasts is the display's.
     void pause(long counts);
+    // The end of a report on the printer: its job is handed over, and a job
+    // that fails raises the run error of its fault.
+    void end_printer_report();
+    // Closes the printer; a report under way there is abandoned.
     void close_printer();
 
     // The ends of the program. Each leaves the printer closed and the last
@@ -68,6 +72,7 @@ private:
     void sound_bell();
     void final_key_wait();
     void check_position(int row, int column, std::source_location where);
+    void notice_printer_on_screen();
 
     ScreenModel& screen_;
     Keyboard& keyboard_;

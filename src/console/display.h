@@ -14,6 +14,9 @@ public:
     // awaited, before a pause).
     virtual void show(const ScreenModel& screen) { (void)screen; }
     virtual void bell() {}
+    // Something else has written on the terminal (the printer is the terminal
+    // itself): the next show draws the whole screen afresh.
+    virtual void screen_overwritten() {}
     // The warning pause: a fixed number of counts.
     virtual void pause_counts(long counts) { (void)counts; }
     // The brief pause of the fatal stop before the last key.

@@ -54,6 +54,13 @@ void PrinterChannel::end_line() {
     write_through("\r\n");
 }
 
+void PrinterChannel::end_report() {
+    if (!open_) return;
+    open_ = false;
+    column_count_ = 0;
+    device_.end_job();
+}
+
 void PrinterChannel::close() {
     if (!open_) return;
     open_ = false;

@@ -2,6 +2,8 @@
 // The line printer: the device that takes the bytes, and the channel that
 // keeps the printer's conventions (its own column count, CR LF line ends,
 // the line ended at its 80th character, opened by the first character).
+// Each report is one job: the report's end hands it over, and a job that
+// fails is a fault of that report.
 
 #include <optional>
 #include <string>
@@ -16,7 +18,14 @@ public:
     virtual ~PrinterDevice() = default;
     virtual void open() = 0;
     virtual void write(std::string_view bytes) = 0;
+    // The report is complete: its bytes are handed over as one job and the
+    // device is closed, also when the job fails, which raises its fault.
+    virtual void end_job() = 0;
+    // Closes the device; a job under way is abandoned, not handed over.
     virtual void close() = 0;  // never raises
+    // Whether the device has written on the terminal that shows the screen
+    // (the printer is that terminal) since it was last asked.
+    virtual bool take_screen_overwritten() { return false; }
 };
 
 class PrinterChannel {
@@ -30,8 +39,12 @@ public:
     // Blanks with no fit rule.
     void print_blanks(int count);
     void end_line();
+    // The end of a report: the device hands its job over and is closed; a job
+    // that fails raises its run error. The column count starts again at 0.
+    void end_report();
     // Closes the device if it is open; the column count starts again at 0.
     void close();
+    bool take_screen_overwritten() { return device_.take_screen_overwritten(); }
 
     bool is_open() const { return open_; }
     int column_count() const { return column_count_; }

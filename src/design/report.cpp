@@ -194,6 +194,9 @@ private:
         } else {
             end_line();
             end_line();
+            // The report is one job, handed over here, so that a job that
+            // fails is a fault of this report.
+            console_.end_printer_report();
         }
     }
 
@@ -212,9 +215,16 @@ void write_report(CalcState& state, Console& console, ReportDevice device) {
     const float area_before = state.copper_area;
     try {
         ReportWriter(state, console, device).write();
-    } catch (const RunError&) {
+    } catch (const RunError& error) {
         state.transformer_power = power_before;
         state.copper_area = area_before;
+        if (device == ReportDevice::printer) {
+            // The job is abandoned, and the screen, which the report left
+            // empty, says on its first row why nothing was printed.
+            console.close_printer();
+            console.set_cursor(1, 1);
+            console.print_line(error.text());
+        }
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The real line printer of this machine. Its open, write and close raise
-// the run error of each fault; close never raises.
+// The real printer of this machine, as SPIRALDO_PRINTER chooses it: a device
+// or file path, or, after a '|', a print command. Its open, write and end of
+// job raise the run error of each fault; close never raises.
 
 #include <memory>
 #include <string>
@@ -9,13 +10,17 @@
 
 namespace spiraldo {
 
-struct PrinterPath {
-    std::string path;
+struct PrinterChoice {
+    std::string target;  // a path, or '|' and a command
     bool from_environment = false;
+
+    bool is_command() const { return !target.empty() && target.front() == '|'; }
 };
 
-// SPIRALDO_PRINTER when it is set and not empty, otherwise /dev/lp0.
-PrinterPath system_printer_path();
+// SPIRALDO_PRINTER when it is set and not empty. Otherwise the first parallel
+// port, /dev/lp0, when that character device exists; the system spooler, |lp,
+// when an lp command is on the PATH; and /dev/lp0 when there is neither.
+PrinterChoice system_printer_choice();
 
 std::unique_ptr<PrinterDevice> make_system_printer();
 

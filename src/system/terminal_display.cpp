@@ -40,6 +40,11 @@ void TerminalDisplay::draw() {
     ::refresh();
 }
 
+void TerminalDisplay::screen_overwritten() {
+    // Curses no longer knows what the terminal shows.
+    if (session_.active()) ::clearok(curscr, TRUE);
+}
+
 void TerminalDisplay::bell() {
     if (session_.active()) beep();
 }

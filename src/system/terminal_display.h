@@ -27,6 +27,8 @@ public:
 
     void show(const ScreenModel& screen) override;
     void bell() override;
+    // The next show clears the terminal and draws every cell again.
+    void screen_overwritten() override;
     // Waits without reading or discarding keys; a change of window size is
     // drawn at once, a request to end cuts the pause short.
     void pause_counts(long counts) override;

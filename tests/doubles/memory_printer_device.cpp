@@ -28,6 +28,16 @@ void MemoryPrinterDevice::write(std::string_view bytes) {
     bytes_.append(bytes);
 }
 
+void MemoryPrinterDevice::end_job() {
+    open_ = false;
+    ++jobs_;
+    if (job_failure_ != nullptr) {
+        const char* text = job_failure_;
+        job_failure_ = nullptr;
+        raise_run_error(text);
+    }
+}
+
 void MemoryPrinterDevice::close() {
     open_ = false;
     ++closes_;

@@ -144,3 +144,32 @@ TEST(PrintSpaces, CountsModuloEightyAndNeverNegative) {
 
 }  // namespace
 }  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+TEST(ScreenModel, OneCharacterAnywhereMakesItNotEmpty) {
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{1, 1}, {12, 40}, {25, 80}}) {
+        ScreenModel screen;
+        ASSERT_TRUE(screen.empty());
+        screen.set_cell(row, column, '.');
+        EXPECT_FALSE(screen.empty()) << row << "," << column;
+    }
+}
+
+TEST(PrintSpaces, OneBlankOnTheScreenAndOnThePrinter) {
+    ConsoleFixture f;
+    f.console.print_text("ABC");
+    f.console.set_cursor_column(2);
+    f.console.print_spaces(1);
+    EXPECT_EQ(f.row(1), "A C");
+    EXPECT_EQ(f.cursor(), "1,3");
+    f.console.print_text("X", ReportDevice::printer);
+    f.console.print_spaces(1, ReportDevice::printer);
+    f.console.print_text("Y", ReportDevice::printer);
+    EXPECT_EQ(f.printer.bytes(), "X Y");
+    EXPECT_EQ(f.console.printer().column_count(), 3);
+}
+
+}  // namespace
+}  // namespace spiraldo

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -155,6 +156,9 @@ public:
     }
     ~Pane() {
         if (dir_.empty()) return;
+        // A program that did not end (a failed test) goes with the test.
+        const std::string pid = has_file("status") ? "" : file("pid");
+        if (!pid.empty() && std::isdigit(static_cast<unsigned char>(pid[0]))) kill(std::stoi(pid), SIGKILL);
         tmux({"kill-server"});
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);

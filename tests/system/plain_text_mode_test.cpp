@@ -54,43 +54,31 @@ TEST(PlainTextMode, TheBreakKeyEndsWithInterruzione) {
     EXPECT_EQ(result.output, menu_rows + "          QUALE ?    1*Interruzione*\n\f\n");
 }
 
-// Starts the program with a pipe for its keys that stays open, waits until it
-// blocks reading them, sends the signal, and gives what it wrote.
-ProcessResult signal_at_the_menu(int number) {
-    int keys[2];
-    int out[2];
-    ProcessResult result{{}, -1};
-    if (pipe(keys) != 0 || pipe(out) != 0) return result;
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(keys[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        close(keys[1]);
-        close(out[0]);
-        execl(SPIRALDO_BINARY, SPIRALDO_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(keys[0]);
-    close(out[1]);
-    // The read system call is number 0 on x86-64.
-    const std::string syscall_file = "/proc/" + std::to_string(child) + "/syscall";
+// Waits until the process is blocked in the system call (by its number:
+// read is 0 and write is 1 on x86-64), for at most a few seconds.
+void wait_for_system_call(pid_t pid, const std::string& number) {
+    const std::string syscall_file = "/proc/" + std::to_string(pid) + "/syscall";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
         std::ifstream in(syscall_file);
         std::string call;
         in >> call;
-        if (call == "0" || std::chrono::steady_clock::now() > deadline) break;
+        if (call == number || std::chrono::steady_clock::now() > deadline) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(child, number);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
+}
+
+// Starts the program with a pipe for its keys that stays open, waits until it
+// blocks reading them, sends the signal, and gives what it wrote.
+ProcessResult signal_at_the_menu(int number) {
+    int keys[2];
+    if (pipe2(keys, O_CLOEXEC) != 0) return {{}, -1};
+    testing::TestProcess program("exec " SPIRALDO_BINARY, keys[0]);
+    close(keys[0]);
+    wait_for_system_call(program.pid(), "0");
+    kill(program.pid(), number);
+    const ProcessResult result = program.finish();
     close(keys[1]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
@@ -114,12 +102,7 @@ TEST(PlainTextMode, AReaderOfTheOutputThatGoesAwayDoesNotChangeTheStatus) {
     const std::string command =
         "bash -c 'for i in $(seq 100); do printf \"1\\n100\\n220\\n0\\n12\\n\\n\\n\\n\\n\"; done | " SPIRALDO_BINARY
         " | head -c 1 >/dev/null; echo ${PIPESTATUS[1]}'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char status[16] = {};
-    ASSERT_NE(fgets(status, sizeof status, pipe), nullptr);
-    pclose(pipe);
-    EXPECT_STREQ(status, "0\n");
+    EXPECT_EQ(testing::run_shell(command).output, "0\n");
 }
 
 TEST(PlainTextDisplay, WritesRowsThatScrollOffAndNothingForAnEmptyScreen) {

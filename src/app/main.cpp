@@ -1,8 +1,11 @@
 // SPIRALDO: the design of small mains transformers, at the console.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/main_sequence.h"
@@ -15,10 +18,22 @@
 #include "system/terminal_session.h"
 #include "state/calc_state.h"
 
+namespace {
+
+// The screen's text was lost: said on standard error, with status 1.
+int standard_output_failed(int error) {
+    std::fprintf(stderr, "spiraldo: standard output: %s\n", std::strerror(error));
+    return 1;
+}
+
+}  // namespace
+
 int main() {
     using namespace spiraldo;
     // A reader of standard output that goes away must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor a file grown past the size limit: the write fails instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     ScreenModel screen;
     const auto printer = make_system_printer();
     CalcState state;
@@ -37,9 +52,13 @@ int main() {
 
     // Plain text mode: the keys are the bytes of standard input and the
     // screen is written to standard output as plain lines.
-    StreamKeyboard keyboard(0);
-    StreamKeyboard::take_over_signals();
+    if (fcntl(STDOUT_FILENO, F_GETFL) < 0) return standard_output_failed(errno);
     PlainTextDisplay display(screen, stdout);
+    StreamKeyboard keyboard(STDIN_FILENO, &display);
+    StreamKeyboard::take_over_signals();
     Console console(screen, keyboard, *printer, display);
-    return run_program(state, console);
+    const int status = run_program(state, console);
+    // A reader that went away ends the program as the end of the input does.
+    if (display.error() != 0 && display.error() != EPIPE) return standard_output_failed(display.error());
+    return status;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,8 +55,8 @@ TEST(PlainTextMode, TheBreakKeyEndsWithInterruzione) {
     EXPECT_EQ(result.output, menu_rows + "          QUALE ?    1*Interruzione*\n\f\n");
 }
 
-// Waits until the process is blocked in the system call (by its number:
-// read is 0 and write is 1 on x86-64), for at most a few seconds.
+// Waits until the process is blocked in the system call (by its number on
+// x86-64: write is 1, ppoll 271), for at most a few seconds.
 void wait_for_system_call(pid_t pid, const std::string& number) {
     const std::string syscall_file = "/proc/" + std::to_string(pid) + "/syscall";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -69,13 +70,13 @@ void wait_for_system_call(pid_t pid, const std::string& number) {
 }
 
 // Starts the program with a pipe for its keys that stays open, waits until it
-// blocks reading them, sends the signal, and gives what it wrote.
+// waits for them, sends the signal, and gives what it wrote.
 ProcessResult signal_at_the_menu(int number) {
     int keys[2];
     if (pipe2(keys, O_CLOEXEC) != 0) return {{}, -1};
     testing::TestProcess program("exec " SPIRALDO_BINARY, keys[0]);
     close(keys[0]);
-    wait_for_system_call(program.pid(), "0");
+    wait_for_system_call(program.pid(), "271");
     kill(program.pid(), number);
     const ProcessResult result = program.finish();
     close(keys[1]);
@@ -123,6 +124,108 @@ TEST(PlainTextDisplay, WritesRowsThatScrollOffAndNothingForAnEmptyScreen) {
     std::string written(text, size);
     free(text);
     EXPECT_EQ(written, "A\n" + std::string(23, '\n') + "B\n\f\n");
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+using testing::run_shell;
+
+TEST(StandardOutput, ThatCannotBeWrittenIsReportedWithStatusOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {">/dev/full", "No space left on device"},
+        {">&-", "Bad file descriptor"},
+    };
+    for (const auto& [redirection, reason] : cases) {
+        const ProcessResult result = run_shell(SPIRALDO_BINARY " </dev/null " + std::string(redirection));
+        EXPECT_EQ(result.status, 1) << redirection;
+        EXPECT_EQ(result.output, std::string("spiraldo: standard output: ") + reason + "\n") << redirection;
+    }
+}
+
+TEST(StandardOutput, AReaderThatGoesAwayEndsTheProgramAsTheEndOfInputWould) {
+    // Endless keys: the program only ends because nobody reads any more.
+    const ProcessResult result = run_shell(
+        "bash -c 'e=$(mktemp); yes 1 | " SPIRALDO_BINARY " 2>\"$e\" | head -3; s=${PIPESTATUS[1]}; cat \"$e\"; "
+        "rm -f \"$e\"; echo status $s'",
+        std::chrono::seconds(20));
+    const std::string first_rows = "\n" + testing::start_up_rows[1] + "\n\n";
+    EXPECT_EQ(result.output, first_rows + "status 0\n");
+}
+
+// Waits until the process has taken every signal sent to it, for at most a few seconds.
+void wait_for_no_pending_signal(pid_t pid) {
+    const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::ifstream in(status_file);
+        bool pending = false;
+        for (std::string line; std::getline(in, line);)
+            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+                line.find_first_not_of("0 \t", 7) != std::string::npos)
+                pending = true;
+        if (!pending || std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A run of typical calculations in a file, as the keys.
+std::string typical_runs_file(int runs) {
+    char name[] = "/tmp/spiraldo-keys-XXXXXX";
+    const int fd = mkstemp(name);
+    std::string keys;
+    for (int i = 0; i < runs; ++i) keys += "1\n100\n220\n0\n12\n\n\n\n\n";
+    const ssize_t written = write(fd, keys.data(), keys.size());
+    close(fd);
+    EXPECT_EQ(written, static_cast<ssize_t>(keys.size()));
+    return name;
+}
+
+// A signal while standard output is blocked (a slow reader): every byte
+// written arrives, and the program then ends as the signal asks.
+TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
+    const std::string keys = typical_runs_file(300);
+    const std::string command = std::string("exec ") + SPIRALDO_BINARY " <" + keys;
+    const std::string whole = run_shell(command).output;
+    for (int number : {SIGTERM, SIGINT}) {
+        testing::TestProcess program(command);
+        // Until the pipe is full and the program waits in a write.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int waiting = 0; waiting < 65536 && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ioctl(program.output_fd(), FIONREAD, &waiting);
+        }
+        wait_for_system_call(program.pid(), "1");
+        kill(program.pid(), number);
+        // Only once the signal has been taken is the pipe read.
+        wait_for_no_pending_signal(program.pid());
+        const ProcessResult result = program.finish();
+        EXPECT_EQ(result.status, 0) << number;
+        // Up to its last screen, what the program wrote is the start of the
+        // whole transcript; the last screen is the start of the next screen
+        // there, up to the cursor where the signal ended the program.
+        ASSERT_GT(result.output.size(), 3u) << number;
+        const std::size_t last = result.output.rfind("\f\n", result.output.size() - 3);
+        ASSERT_NE(last, std::string::npos) << number;
+        const std::string before = result.output.substr(0, last + 2);
+        EXPECT_GT(before.size(), 65536u) << number;
+        EXPECT_TRUE(whole.compare(0, before.size(), before) == 0) << number;
+        std::string last_screen = result.output.substr(last + 2);
+        ASSERT_EQ(last_screen.substr(last_screen.size() - 3), "\n\f\n") << number;
+        last_screen.resize(last_screen.size() - 3);
+        const std::string interrupted = "*Interruzione*";
+        const bool broken = last_screen.size() >= interrupted.size() &&
+                            last_screen.compare(last_screen.size() - interrupted.size(), std::string::npos,
+                                                interrupted) == 0;
+        EXPECT_EQ(broken, number == SIGINT) << last_screen;
+        if (broken) last_screen.resize(last_screen.size() - interrupted.size());
+        EXPECT_TRUE(whole.compare(before.size(), last_screen.size(), last_screen) == 0)
+            << number << ": the last screen\n" << last_screen;
+    }
+    unlink(keys.c_str());
 }
 
 }  // namespace

@@ -253,19 +253,24 @@ private:
     std::vector<Stroke> sent_;
 };
 
-// After the program: status 0, the terminal's settings as they were before
-// it, and the program's screen gone (the pane shows the shell's screen again,
-// on which nothing was written).
-void expect_clean_end(const Pane& pane) {
-    EXPECT_EQ(pane.exit_status(), "0\n");
+// After the program: the terminal's settings as they were before it, and
+// the program's screen gone (the pane shows the shell's screen again, on
+// which nothing was written).
+void expect_terminal_given_back(const Pane& pane) {
     EXPECT_FALSE(pane.file("before").empty());
     EXPECT_EQ(pane.file("after"), pane.file("before"));
-    EXPECT_EQ(pane.file("err"), "");
     Picture blank;
     blank.rows.assign(ScreenModel::rows, "");
     blank.cursor_row = 1;
     blank.cursor_column = 1;
     EXPECT_TRUE(pane.shows(blank));
+}
+
+// The same after an end with status 0.
+void expect_clean_end(const Pane& pane) {
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), "");
+    expect_terminal_given_back(pane);
 }
 
 using testing::start_up_rows;
@@ -498,6 +503,50 @@ INSTANTIATE_TEST_SUITE_P(
                                    "the terminal type \"no-such-terminal\" is unknown to terminfo"},
                       FallbackCase{"no_cursor_addressing", "env TERM=dumb",
                                    "the terminal type \"dumb\" cannot place the cursor"}));
+
+// Every signal whose default action ends the process, but the three that
+// end the program in order and the two that the program ignores.
+std::vector<SignalCase> ending_signals() {
+    std::vector<SignalCase> signals = {
+        {"SIGQUIT", SIGQUIT},     {"SIGILL", SIGILL},   {"SIGTRAP", SIGTRAP},     {"SIGABRT", SIGABRT},
+        {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},   {"SIGUSR1", SIGUSR1},     {"SIGSEGV", SIGSEGV},
+        {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM}, {"SIGSTKFLT", SIGSTKFLT}, {"SIGXCPU", SIGXCPU},
+        {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},
+        {"SIGSYS", SIGSYS},
+    };
+    static std::vector<std::string> real_time_names;
+    real_time_names.clear();
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        real_time_names.push_back("SIGRTMIN_plus_" + std::to_string(number - SIGRTMIN));
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        signals.push_back({real_time_names[static_cast<std::size_t>(number - SIGRTMIN)].c_str(), number});
+    return signals;
+}
+
+class TerminalEndingSignal : public TerminalSessionTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalEndingSignal, GivesTheTerminalBackThenEndsAsTheSignalWould) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.signal_program(GetParam().number);
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + GetParam().number) + "\n");
+    expect_terminal_given_back(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal, ::testing::ValuesIn(ending_signals()),
+                         [](const ::testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
+
+TEST_F(TerminalSessionTest, SignalsTheProgramIgnoresLeaveItRunning) {
+    for (int number : {SIGXFSZ, SIGPIPE}) {
+        Pane pane;
+        ASSERT_TRUE(pane.shows(start_up_screen()));
+        pane.signal_program(number);
+        pane.send(text("12"));
+        ASSERT_TRUE(pane.shows_model()) << number;
+        pane.send({backspace, backspace, text("3"), enter});
+        expect_clean_end(pane);
+    }
+}
 
 }  // namespace
 }  // namespace spiraldo

@@ -550,3 +550,33 @@ TEST_F(TerminalSessionTest, SignalsTheProgramIgnoresLeaveItRunning) {
 
 }  // namespace
 }  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// The peak of the program's resident memory, in kB.
+long peak_memory_kb(const Pane& pane) {
+    std::ifstream status("/proc/" + pane.file("pid").substr(0, pane.file("pid").find('\n')) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST_F(TerminalSessionTest, TheWindowSizeComesFromTheTerminalNotFromLinesAndColumns) {
+    Pane pane("env LINES=3000 COLUMNS=3000");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    const long peak = peak_memory_kb(pane);
+    EXPECT_GT(peak, 0);
+    // Curses' three screens of 3000 by 3000 cells would take hundreds of MB.
+    EXPECT_LT(peak, 200 * 1024);
+    // The window's real size: too small a window still shows the notice.
+    pane.resize(60, 20);
+    ASSERT_TRUE(pane.shows_row(1, "Finestra troppo piccola (80x24)"));
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+}  // namespace
+}  // namespace spiraldo

@@ -486,14 +486,15 @@ class TerminalFallback : public TerminalSessionTest, public ::testing::WithParam
 
 TEST_P(TerminalFallback, UsesPlainTextModeAndSaysWhyOnStandardError) {
     Pane pane(GetParam().launch);
-    // Plain text mode on a terminal in its ordinary mode: the typed line is
-    // echoed by the terminal, and the screen is written as lines when it is cleared.
-    ASSERT_TRUE(pane.wait_for_file("pid"));
+    // Plain text mode on a terminal in its ordinary mode, line by line as on
+    // a teletype: the menu and its question stand there before any key; the
+    // typed line is echoed by the terminal.
+    ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send({text("3"), enter});
     EXPECT_EQ(pane.exit_status(), "0\n");
     EXPECT_EQ(pane.file("err"), std::string("spiraldo: ") + GetParam().reason + "; using plain text mode\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));
-    EXPECT_TRUE(pane.shows_row(3, "   **SPIRALDO by ZEFIRANTO**"));
+    EXPECT_TRUE(pane.shows_row(14, "          QUALE ?    3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -576,6 +577,92 @@ TEST_F(TerminalSessionTest, TheWindowSizeComesFromTheTerminalNotFromLinesAndColu
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send({text("3"), enter});
     expect_clean_end(pane);
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// What the program started in the pane has read so far, in characters, or
+// -1 once it is gone.
+long characters_read(const std::string& pid) {
+    std::ifstream io("/proc/" + pid + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// The program is in a wait for keys (ppoll is system call 271 on x86-64).
+bool waits_for_keys(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    std::string call;
+    in >> call;
+    return call == "271";
+}
+
+// Types each answer only once the program has taken the one before and waits
+// for keys again, as a person reading the question would.
+void answer_each_when_asked(Pane& pane, const std::vector<std::string>& answers) {
+    ASSERT_TRUE(pane.wait_for_file("pid"));
+    const std::string pid = pane.file("pid").substr(0, pane.file("pid").find('\n'));
+    long expected = -1;
+    for (const std::string& answer : answers) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!(waits_for_keys(pid) && (expected < 0 || characters_read(pid) >= expected))) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no question for the answer [" << answer << "]";
+            std::this_thread::sleep_for(5ms);
+        }
+        expected = characters_read(pid) + static_cast<long>(answer.size()) + 1;
+        if (!answer.empty()) pane.send(text(answer));
+        pane.send(enter);
+    }
+}
+
+// Every line the pane has shown, its history included, without the empty
+// lines at the bottom; each line ended by a newline.
+std::string pane_history(const Pane& pane) {
+    std::string text = pane.tmux({"capture-pane", "-p", "-S", "-", "-E", "-", "-t", "t"});
+    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
+    return text;
+}
+
+TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
+    Pane pane("env TERM=dumb");
+    // A refused menu choice, a refused power, then the typical run to its
+    // report and back to the menu, where 3 ends the program.
+    answer_each_when_asked(pane, {"4", "1", "3", "100", "220", "0", "12", "", "", "", "", "3"});
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+
+    std::vector<std::string> menu(testing::start_up_rows.begin(), testing::start_up_rows.end() - 1);
+    std::vector<std::string> expected = menu;
+    // The question asked again comes out again, with the refused answer as its default.
+    for (const char* line : {"          QUALE ?    4", "          QUALE ?   4 1", "", "", "", "",
+                             "DARE I VALORI < ZERO SE INCOGNITI >", "", "", "", "",
+                             // The warning, then the same question again.
+                             "POTENZA PRIMARIA =VA 3", "   VALORE MINIMO 5 VA (W)", "POTENZA PRIMARIA =VA 100", "",
+                             "", "", "", "TENSIONI PRIMARIE < ZERO PER FINIRE >", "", "V 1 = 220", "V 2 = 0",
+                             "TENSIONI-CORRENTI SECONDARIE <0=FINE>", "", "V 1 = 12", "A 1 = 7.4",
+                             // Each screen ends with the line of the form feed, which moves
+                             // the terminal down one line.
+                             "", "", "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3", "",
+                             "STAMPANTE O VIDEO ? <S/V>", "", "", "", "CALCOLI RELATIVI AD UN TRASFORMATORE", "",
+                             "MONOFASE DA VA =  100", "", "E SEZ.NUCLEO   =  11.5  CMq", "",
+                             "CON RENDIMENTO =  .895", "", "PRIMARIO:",
+                             "V = 0 - 220     I = .45 A       Nr. spire = 841.7      Diam. Filo =  .44  mm", "",
+                             "SECONDARIO:",
+                             "V = 12  V       I = 7.4 A       Nr. spire = 46.8       Diam. Filo =  1.79  mm", "",
+                             "AREA FINESTRA LAMIERINO =  4  CMq", "",
+                             // The empty answer to the final wait, on row 18.
+                             "", "", ""})
+        expected.push_back(line);
+    expected.insert(expected.end(), menu.begin(), menu.end());
+    expected.push_back("          QUALE ?    3");
+    std::string expected_text;
+    for (const std::string& line : expected) expected_text += line + "\n";
+    EXPECT_EQ(pane_history(pane), expected_text);
 }
 
 }  // namespace

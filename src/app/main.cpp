@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "system/plain_text_display.h"
 #include "system/stream_keyboard.h"
 #include "system/system_printer.h"
+#include "system/teletype_display.h"
 #include "system/terminal_display.h"
 #include "system/terminal_keyboard.h"
 #include "system/terminal_session.h"
@@ -39,7 +41,8 @@ int main() {
     CalcState state;
 
     // Both sides a terminal: the screen is drawn and the keys are read raw.
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    if (terminal) {
         std::string reason;
         if (const auto session = TerminalSession::open(reason)) {
             TerminalDisplay display(*session);
@@ -51,14 +54,16 @@ int main() {
     }
 
     // Plain text mode: the keys are the bytes of standard input and the
-    // screen is written to standard output as plain lines.
+    // screen is written to standard output as plain lines; on a terminal
+    // that cannot be drawn on, line by line as the dialogue goes.
     if (fcntl(STDOUT_FILENO, F_GETFL) < 0) return standard_output_failed(errno);
-    PlainTextDisplay display(screen, stdout);
-    StreamKeyboard keyboard(STDIN_FILENO, &display);
+    const std::unique_ptr<PlainTextDisplay> display = terminal ? std::make_unique<TeletypeDisplay>(screen, stdout)
+                                                               : std::make_unique<PlainTextDisplay>(screen, stdout);
+    StreamKeyboard keyboard(STDIN_FILENO, display.get());
     StreamKeyboard::take_over_signals();
-    Console console(screen, keyboard, *printer, display);
+    Console console(screen, keyboard, *printer, *display);
     const int status = run_program(state, console);
     // A reader that went away ends the program as the end of the input does.
-    if (display.error() != 0 && display.error() != EPIPE) return standard_output_failed(display.error());
+    if (const int error = display->error(); error != 0 && error != EPIPE) return standard_output_failed(error);
     return status;
 }

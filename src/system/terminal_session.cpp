@@ -245,10 +245,10 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
         return nullptr;
     };
 
-    // The size comes from the terminal (take_window_size), never from LINES
-    // and COLUMNS, with which curses would size its screens before it is
-    // known (3000 by 3000 is hundreds of megabytes).
-    use_env(FALSE);
+    // The size comes from the terminal, never from LINES and COLUMNS, with
+    // which curses would size its screens before the real size is read
+    // (3000 by 3000 is hundreds of megabytes).
+    use_tioctl(TRUE);
     // Asked first: a failed start of curses does not give back all it took.
     if (!terminfo_has_entry(type, STDOUT_FILENO))
         return give_up(std::string("the terminal type \"") + type + "\" is unknown to terminfo");

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -220,6 +221,7 @@ public:
         return ::testing::AssertionFailure() << "row " << row << " reads [" << seen << "]";
     }
 
+    std::string file_path(const std::string& name) const { return dir_ + "/" + name; }
     bool has_file(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
     bool wait_for_file(const std::string& name) const {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -664,6 +666,144 @@ TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLi
     for (const std::string& line : expected) expected_text += line + "\n";
     EXPECT_EQ(pane_history(pane), expected_text);
 }
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+std::string program_pid(const Pane& pane) { return pane.file("pid").substr(0, pane.file("pid").find('\n')); }
+
+// The processor time the program has used, user and system, in clock ticks.
+long processor_ticks(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0;
+    long system = 0;
+    // After the name: state is field 3, utime field 14, stime field 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::stol(field);
+        if (number == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+TEST_F(TerminalSessionTest, WaitingForAKeyTakesNoProcessorTime) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    // The cursor moves at Home itself, not only at the next key.
+    pane.send({text("20"), home});
+    ASSERT_TRUE(pane.shows_model());
+    ASSERT_EQ(pane.picture().cursor_column, 22);
+
+    const std::string pid = program_pid(pane);
+    const long before = processor_ticks(pid);
+    std::this_thread::sleep_for(2s);
+    // A busy wait would take most of the two seconds (200 ticks at 100 a second).
+    EXPECT_LT(processor_ticks(pid) - before, sysconf(_SC_CLK_TCK) / 10);
+    pane.send({end, backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The waits of the program: the pause polls the signal pipe alone, with a
+// time-out; the wait for a key polls the keys too (poll is system call 7 on
+// x86-64, the number of descriptors its second argument).
+bool in_the_pause(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    std::string call;
+    std::string descriptors;
+    std::string count;
+    in >> call >> descriptors >> count;
+    return call == "7" && count == "0x1";
+}
+
+// Sends an answer below 5 VA to the first rating question, so that the
+// warning pause of 1,400 counts begins; gives the time just before the Enter.
+std::chrono::steady_clock::time_point start_the_warning_pause(Pane& pane) {
+    EXPECT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("1"), enter});
+    EXPECT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA"));
+    pane.send(text("3"));
+    const auto start = std::chrono::steady_clock::now();
+    pane.send(enter);
+    EXPECT_TRUE(pane.shows_row(9, "   VALORE MINIMO 5 VA (W)"));
+    return start;
+}
+
+// The question is asked again once the pause is over, on row 10 below the
+// warning; gives the time from the start.
+std::chrono::steady_clock::duration until_asked_again(const Pane& pane, std::chrono::steady_clock::time_point start) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const Picture now = pane.picture();
+        if (now.rows.size() >= 10 && now.rows[9] == "POTENZA PRIMARIA =VA" && now.cursor_column == 22) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the question is not asked again";
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return std::chrono::steady_clock::now() - start;
+}
+
+TEST_F(TerminalSessionTest, TheWarningPauseOfFourteenHundredCountsLastsAboutOnePointFourSeconds) {
+    Pane pane;
+    const auto start = start_the_warning_pause(pane);
+    const auto lasted = until_asked_again(pane, start);
+    EXPECT_GE(lasted, 1390ms);
+    EXPECT_LE(lasted, 6s);  // generous: the machine is shared
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({text("3"), enter});
+}
+
+TEST_F(TerminalSessionTest, AResizeDuringTheWarningPauseIsDrawnAtOnceAndThePauseGoesOn) {
+    Pane pane;
+    const auto start = start_the_warning_pause(pane);
+    const std::string pid = program_pid(pane);
+    pane.resize(60, 20);
+    ASSERT_TRUE(pane.shows_row(1, "Finestra troppo piccola (80x24)"));
+    EXPECT_TRUE(in_the_pause(pid)) << "the notice came only after the pause";
+    pane.resize(80, 25);
+    const auto lasted = until_asked_again(pane, start);
+    EXPECT_GE(lasted, 1390ms);
+    ASSERT_TRUE(pane.shows_model());
+}
+
+struct ResetCase {
+    const char* type;
+    const char* bytes;
+};
+
+std::ostream& operator<<(std::ostream& out, const ResetCase& c) { return out << c.type; }
+
+class CrashPath : public TerminalSessionTest, public ::testing::WithParamInterface<ResetCase> {};
+
+// A crash writes the terminal's reset (attributes, cursor, keypad, screen)
+// and nothing else; the padding marks of terminfo ($<2> in vt100's sgr0)
+// are not bytes for the terminal.
+TEST_P(CrashPath, WritesOnlyTheResetSequenceToThePane) {
+    Pane pane(std::string("env TERM=") + GetParam().type);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    const std::string bytes_file = pane.file_path("bytes");
+    pane.tmux({"pipe-pane", "-O", "-t", "t", "cat > '" + bytes_file + "'"});
+    pane.signal_program(SIGSEGV);
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGSEGV) + "\n");
+    const std::string expected = GetParam().bytes;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (pane.file("bytes").size() < expected.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);  // anything more would be there by now
+    EXPECT_EQ(pane.file("bytes"), expected);
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, CrashPath,
+    ::testing::Values(ResetCase{"vt100", "\x1b[m\x0f\x1b[?1l\x1b>\r\n"},
+                      ResetCase{"screen", "\x1b[m\x0f\x1b[34h\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l"}));
 
 }  // namespace
 }  // namespace spiraldo

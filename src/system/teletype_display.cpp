@@ -49,13 +49,18 @@ void TeletypeDisplay::close_line() {
     known_[static_cast<std::size_t>(row)] = true;
 }
 
+std::size_t TeletypeDisplay::cells_before_cursor() const {
+    // With a wrap pending the cursor stays on column 80, which is written.
+    return static_cast<std::size_t>(screen_.wrap_pending() ? screen_.column() : screen_.column() - 1);
+}
+
 void TeletypeDisplay::shown_up_to_cursor() {
     for (int row = line_row_; row < screen_.row(); ++row) {
         shown_[static_cast<std::size_t>(row)] = screen_.trimmed_view(row);
         known_[static_cast<std::size_t>(row)] = true;
     }
     line_row_ = screen_.row();
-    line_cells_ = static_cast<std::size_t>(screen_.wrap_pending() ? screen_.column() : screen_.column() - 1);
+    line_cells_ = cells_before_cursor();
 }
 
 void TeletypeDisplay::before_wait() {
@@ -68,7 +73,7 @@ void TeletypeDisplay::before_wait() {
         write_changed_rows(row);
         const std::string text = screen_.row_text(row);
         line_row_ = row;
-        line_cells_ = static_cast<std::size_t>(screen_.wrap_pending() ? screen_.column() : screen_.column() - 1);
+        line_cells_ = cells_before_cursor();
         write(std::string_view(text).substr(0, line_cells_));
     }
     flush();

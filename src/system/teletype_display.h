@@ -33,6 +33,8 @@ private:
     void write_changed_rows(int skip);
     // Ends the terminal's line that holds part of a row.
     void close_line();
+    // The cells of the cursor's row before it.
+    std::size_t cells_before_cursor() const;
     // The rows from the open line down to the cursor are on the terminal.
     void shown_up_to_cursor();
     void end_screen();

@@ -10,10 +10,22 @@ namespace spiraldo {
 namespace {
 
 volatile std::sig_atomic_t signal_seen = 0;
+volatile std::sig_atomic_t signals_noted = 0;
 // The signals taken over, blocked while they are looked for before a wait.
 sigset_t taken_signals;
 
-void note_signal(int number) { signal_seen = number; }
+void note_signal(int number) {
+    // A second one: the program did not get to its end (a reader that never
+    // reads holds it in a write), so the signal takes its default course.
+    const std::sig_atomic_t noted = signals_noted;
+    signals_noted = noted + 1;
+    if (noted > 0) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    signal_seen = number;
+}
 
 void install(int number) {
     struct sigaction previous;

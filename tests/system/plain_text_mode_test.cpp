@@ -172,6 +172,17 @@ void wait_for_no_pending_signal(pid_t pid) {
     }
 }
 
+// Until the pipe of its output is full (the test does not read it) and the
+// program waits in a write.
+void wait_until_held_in_a_write(const testing::TestProcess& program) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int waiting = 0; waiting < 65536 && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ioctl(program.output_fd(), FIONREAD, &waiting);
+    }
+    wait_for_system_call(program.pid(), "1");
+}
+
 // A run of typical calculations in a file, as the keys.
 std::string typical_runs_file(int runs) {
     char name[] = "/tmp/spiraldo-keys-XXXXXX";
@@ -192,13 +203,7 @@ TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
     const std::string whole = run_shell(command).output;
     for (int number : {SIGTERM, SIGINT}) {
         testing::TestProcess program(command);
-        // Until the pipe is full and the program waits in a write.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int waiting = 0; waiting < 65536 && std::chrono::steady_clock::now() < deadline;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ioctl(program.output_fd(), FIONREAD, &waiting);
-        }
-        wait_for_system_call(program.pid(), "1");
+        wait_until_held_in_a_write(program);
         kill(program.pid(), number);
         // Only once the signal has been taken is the pipe read.
         wait_for_no_pending_signal(program.pid());
@@ -225,6 +230,28 @@ TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
         EXPECT_TRUE(whole.compare(before.size(), last_screen.size(), last_screen) == 0)
             << number << ": the last screen\n" << last_screen;
     }
+    unlink(keys.c_str());
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// A reader that never reads holds the program in a write: a second signal
+// ends it, as that signal does.
+TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
+    const std::string keys = typical_runs_file(300);
+    testing::TestProcess program(std::string("exec ") + SPIRALDO_BINARY " <" + keys);
+    wait_until_held_in_a_write(program);
+    kill(program.pid(), SIGTERM);
+    wait_for_no_pending_signal(program.pid());
+    // Still held in its write, with nothing lost so far.
+    wait_for_system_call(program.pid(), "1");
+    kill(program.pid(), SIGTERM);
+    const ProcessResult result = program.finish();
+    EXPECT_EQ(result.signal, SIGTERM);
     unlink(keys.c_str());
 }
 

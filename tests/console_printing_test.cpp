@@ -94,5 +94,19 @@ TEST(PrintSpaces, CountsModuloEightyAndNeverNegative) {
     EXPECT_EQ(f.row(4), "A   EF");
 }
 
+TEST(PrintSpaces, OneBlankOnTheScreenAndOnThePrinter) {
+    ConsoleFixture f;
+    f.console.print_text("ABC");
+    f.console.set_cursor_column(2);
+    f.console.print_spaces(1);
+    EXPECT_EQ(f.row(1), "A C");
+    EXPECT_EQ(f.cursor(), "1,3");
+    f.console.print_text("X", ReportDevice::printer);
+    f.console.print_spaces(1, ReportDevice::printer);
+    f.console.print_text("Y", ReportDevice::printer);
+    EXPECT_EQ(f.printer.bytes(), "X Y");
+    EXPECT_EQ(f.console.printer().column_count(), 3);
+}
+
 }  // namespace
 }  // namespace spiraldo

@@ -223,3 +223,19 @@ TEST(PrimaryTaps, DialogueStopsWhereTheKeysRunOut) {
 
 }  // namespace
 }  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+TEST(PrimaryTaps, NineTapsSetElementTenToZeroWhateverItHeld) {
+    ConsoleFixture f;
+    // What an abandoned report leaves there after it ordered nine earlier taps.
+    f.state.primary_voltages[10] = 300;
+    f.type("110\n120\n130\n140\n150\n160\n170\n180\n190\n");
+    enter_primary_taps(f.state, f.console);
+    EXPECT_EQ(f.state.primary_end, 10.0f);
+    EXPECT_EQ(f.state.primary_voltages[10], 0.0f);
+}
+
+}  // namespace
+}  // namespace spiraldo

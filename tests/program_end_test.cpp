@@ -75,3 +75,26 @@ TEST(EndOfInput, EndsTheProgramLeavingTheScreen) {
 
 }  // namespace
 }  // namespace spiraldo
+
+namespace spiraldo {
+
+// A place in a module whose name has three characters (defined at the end of this file).
+std::source_location in_a_short_module();
+
+namespace {
+
+TEST(FatalReport, PadsAShortModuleNameWithBlanksToEightCharacters) {
+    ConsoleFixture f;
+    const std::source_location where = in_a_short_module();
+    ASSERT_STREQ(where.file_name(), "tap.cpp");
+    EXPECT_EQ(location_module(where), "TAP     ");
+    f.console.report_fatal_error(RunError("Overflow", where));
+    EXPECT_EQ(f.row(2), "Overflow nel riga 1 del modulo TAP      all'indirizzo " + location_address(where));
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+// Last in the file: from here on the compiler counts the lines of "tap.cpp".
+#line 1 "tap.cpp"
+std::source_location spiraldo::in_a_short_module() { return std::source_location::current(); }

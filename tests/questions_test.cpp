@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/line_editor.h"
 #include "state/run_error.h"
 #include "console_fixture.h"
 
@@ -217,6 +218,48 @@ TEST(Typing, BreakAndTheEndOfInputEndTheQuestion) {
     ConsoleFixture g;
     g.type("12");
     EXPECT_THROW(g.console.ask_text(""), InputEnded);
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+TEST(Typing, APromptEndingAtColumnEightyPutsTheAnswerAtColumnOneOfTheNextRow) {
+    ConsoleFixture f;
+    f.console.set_cursor(5, 75);
+    f.type("xy\n");
+    EXPECT_EQ(f.console.ask_text("ABCDEF"), "xy");
+    EXPECT_EQ(f.screen.row_text(5).substr(74), "ABCDEF");
+    EXPECT_EQ(f.row(6), "xy");
+    EXPECT_EQ(f.cursor(), "7,1");
+}
+
+TEST(Typing, DeleteAtTheEndOfTheAnswerRingsTheBellAndRemovesNothing) {
+    ConsoleFixture f;
+    f.type("12");
+    f.keyboard.press(Key::of(Key::Kind::del));
+    f.type("\n");
+    EXPECT_EQ(f.console.ask_number(""), 12);
+    EXPECT_EQ(f.display.bells, 1);
+    EXPECT_EQ(f.row(1), "12");
+}
+
+// The screen's cursor follows each editing key at once, not only at the next key.
+TEST(LineEditor, HomeAndEndPutTheScreenCursorAtTheEndsOfTheAnswer) {
+    ScreenModel screen;
+    screen.move_cursor(3, 79);
+    LineEditor editor(screen);
+    for (char c : std::string("abcd")) editor.insert(c);
+    ASSERT_EQ(screen.row(), 4);
+    ASSERT_EQ(screen.column(), 3);
+    EXPECT_TRUE(editor.home());
+    EXPECT_EQ(screen.row(), 3);
+    EXPECT_EQ(screen.column(), 79);
+    EXPECT_TRUE(editor.end());
+    EXPECT_EQ(screen.row(), 4);
+    EXPECT_EQ(screen.column(), 3);
 }
 
 }  // namespace

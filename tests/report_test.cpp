@@ -430,3 +430,25 @@ TEST(WriteReport, RunErrorInAPrinterReportAbandonsItsJob) {
 
 }  // namespace
 }  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// One tap closed by a value other than 0: the one section from 0 V, as for 0.
+TEST(WriteReport, ASingleTapClosedByAnyValueIsTheSectionFromZero) {
+    ConsoleFixture reference;
+    enter(reference, worked_example, ReportDevice::screen);
+    report(reference, ReportDevice::screen);
+    ASSERT_EQ(reference.row(11).substr(0, 12), "V = 0 - 220 ");
+
+    for (float closing : {3.0f, -5.0f, 5.0f}) {
+        ConsoleFixture f;
+        enter(f, {false, 50, {220, closing}, {{12, 3}, {0, 0}}}, ReportDevice::screen);
+        report(f, ReportDevice::screen);
+        EXPECT_EQ(rows(f, 1, 25), rows(reference, 1, 25)) << closing;
+        EXPECT_EQ(f.state.copper_area, reference.state.copper_area) << closing;
+    }
+}
+
+}  // namespace
+}  // namespace spiraldo

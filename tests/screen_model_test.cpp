@@ -53,5 +53,14 @@ TEST(ScreenModel, ClearBlanksEverythingAndHomesTheCursor) {
     EXPECT_FALSE(screen.wrap_pending());
 }
 
+TEST(ScreenModel, OneCharacterAnywhereMakesItNotEmpty) {
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{1, 1}, {12, 40}, {25, 80}}) {
+        ScreenModel screen;
+        ASSERT_TRUE(screen.empty());
+        screen.set_cell(row, column, '.');
+        EXPECT_FALSE(screen.empty()) << row << "," << column;
+    }
+}
+
 }  // namespace
 }  // namespace spiraldo

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -158,6 +160,9 @@ public:
     }
     ~Pane() {
         if (dir_.empty()) return;
+        // A program that did not end (a failed test) goes with the test.
+        const std::string pid = has_file("status") ? "" : file("pid");
+        if (!pid.empty() && std::isdigit(static_cast<unsigned char>(pid[0]))) kill(std::stoi(pid), SIGKILL);
         tmux({"kill-server"});
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -219,6 +224,7 @@ public:
         return ::testing::AssertionFailure() << "row " << row << " reads [" << seen << "]";
     }
 
+    std::string file_path(const std::string& name) const { return dir_ + "/" + name; }
     bool has_file(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
     bool wait_for_file(const std::string& name) const {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -252,19 +258,24 @@ private:
     std::vector<Stroke> sent_;
 };
 
-// After the program: status 0, the terminal's settings as they were before
-// it, and the program's screen gone (the pane shows the shell's screen again,
-// on which nothing was written).
-void expect_clean_end(const Pane& pane) {
-    EXPECT_EQ(pane.exit_status(), "0\n");
+// After the program: the terminal's settings as they were before it, and
+// the program's screen gone (the pane shows the shell's screen again, on
+// which nothing was written).
+void expect_terminal_given_back(const Pane& pane) {
     EXPECT_FALSE(pane.file("before").empty());
     EXPECT_EQ(pane.file("after"), pane.file("before"));
-    EXPECT_EQ(pane.file("err"), "");
     Picture blank;
     blank.rows.assign(ScreenModel::rows, "");
     blank.cursor_row = 1;
     blank.cursor_column = 1;
     EXPECT_TRUE(pane.shows(blank));
+}
+
+// The same after an end with status 0.
+void expect_clean_end(const Pane& pane) {
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), "");
+    expect_terminal_given_back(pane);
 }
 
 using testing::start_up_rows;
@@ -518,14 +529,15 @@ class TerminalFallback : public TerminalSessionTest, public ::testing::WithParam
 
 TEST_P(TerminalFallback, UsesPlainTextModeAndSaysWhyOnStandardError) {
     Pane pane(GetParam().launch);
-    // Plain text mode on a terminal in its ordinary mode: the typed line is
-    // echoed by the terminal, and the screen is written as lines when it is cleared.
-    ASSERT_TRUE(pane.wait_for_file("pid"));
+    // Plain text mode on a terminal in its ordinary mode, line by line as on
+    // a teletype: the menu and its question stand there before any key; the
+    // typed line is echoed by the terminal.
+    ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send({text("3"), enter});
     EXPECT_EQ(pane.exit_status(), "0\n");
     EXPECT_EQ(pane.file("err"), std::string("spiraldo: ") + GetParam().reason + "; using plain text mode\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));
-    EXPECT_TRUE(pane.shows_row(3, "   **SPIRALDO by ZEFIRANTO**"));
+    EXPECT_TRUE(pane.shows_row(14, "          QUALE ?    3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -535,6 +547,304 @@ INSTANTIATE_TEST_SUITE_P(
                                    "the terminal type \"no-such-terminal\" is unknown to terminfo"},
                       FallbackCase{"no_cursor_addressing", "env TERM=dumb",
                                    "the terminal type \"dumb\" cannot place the cursor"}));
+
+// Every signal whose default action ends the process, but the three that
+// end the program in order and the two that the program ignores.
+std::vector<SignalCase> ending_signals() {
+    std::vector<SignalCase> signals = {
+        {"SIGQUIT", SIGQUIT},     {"SIGILL", SIGILL},   {"SIGTRAP", SIGTRAP},     {"SIGABRT", SIGABRT},
+        {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},   {"SIGUSR1", SIGUSR1},     {"SIGSEGV", SIGSEGV},
+        {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM}, {"SIGSTKFLT", SIGSTKFLT}, {"SIGXCPU", SIGXCPU},
+        {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},
+        {"SIGSYS", SIGSYS},
+    };
+    static std::vector<std::string> real_time_names;
+    real_time_names.clear();
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        real_time_names.push_back("SIGRTMIN_plus_" + std::to_string(number - SIGRTMIN));
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        signals.push_back({real_time_names[static_cast<std::size_t>(number - SIGRTMIN)].c_str(), number});
+    return signals;
+}
+
+class TerminalEndingSignal : public TerminalSessionTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalEndingSignal, GivesTheTerminalBackThenEndsAsTheSignalWould) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.signal_program(GetParam().number);
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + GetParam().number) + "\n");
+    expect_terminal_given_back(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal, ::testing::ValuesIn(ending_signals()),
+                         [](const ::testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
+
+TEST_F(TerminalSessionTest, SignalsTheProgramIgnoresLeaveItRunning) {
+    for (int number : {SIGXFSZ, SIGPIPE}) {
+        Pane pane;
+        ASSERT_TRUE(pane.shows(start_up_screen()));
+        pane.signal_program(number);
+        pane.send(text("12"));
+        ASSERT_TRUE(pane.shows_model()) << number;
+        pane.send({backspace, backspace, text("3"), enter});
+        expect_clean_end(pane);
+    }
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// The peak of the program's resident memory, in kB.
+long peak_memory_kb(const Pane& pane) {
+    std::ifstream status("/proc/" + pane.file("pid").substr(0, pane.file("pid").find('\n')) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST_F(TerminalSessionTest, TheWindowSizeComesFromTheTerminalNotFromLinesAndColumns) {
+    Pane pane("env LINES=3000 COLUMNS=3000");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    const long peak = peak_memory_kb(pane);
+    EXPECT_GT(peak, 0);
+    // Curses' three screens of 3000 by 3000 cells would take hundreds of MB.
+    EXPECT_LT(peak, 200 * 1024);
+    // The window's real size: too small a window still shows the notice.
+    pane.resize(60, 20);
+    ASSERT_TRUE(pane.shows_row(1, "Finestra troppo piccola (80x24)"));
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// What the program started in the pane has read so far, in characters, or
+// -1 once it is gone.
+long characters_read(const std::string& pid) {
+    std::ifstream io("/proc/" + pid + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// The program is in a wait for keys (ppoll is system call 271 on x86-64).
+bool waits_for_keys(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    std::string call;
+    in >> call;
+    return call == "271";
+}
+
+// Types each answer only once the program has taken the one before and waits
+// for keys again, as a person reading the question would.
+void answer_each_when_asked(Pane& pane, const std::vector<std::string>& answers) {
+    ASSERT_TRUE(pane.wait_for_file("pid"));
+    const std::string pid = pane.file("pid").substr(0, pane.file("pid").find('\n'));
+    long expected = -1;
+    for (const std::string& answer : answers) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!(waits_for_keys(pid) && (expected < 0 || characters_read(pid) >= expected))) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no question for the answer [" << answer << "]";
+            std::this_thread::sleep_for(5ms);
+        }
+        expected = characters_read(pid) + static_cast<long>(answer.size()) + 1;
+        if (!answer.empty()) pane.send(text(answer));
+        pane.send(enter);
+    }
+}
+
+// Every line the pane has shown, its history included, without the empty
+// lines at the bottom; each line ended by a newline.
+std::string pane_history(const Pane& pane) {
+    std::string text = pane.tmux({"capture-pane", "-p", "-S", "-", "-E", "-", "-t", "t"});
+    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
+    return text;
+}
+
+TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
+    Pane pane("env TERM=dumb");
+    // A refused menu choice, a refused power, then the typical run to its
+    // report and back to the menu, where 3 ends the program.
+    answer_each_when_asked(pane, {"4", "1", "3", "100", "220", "0", "12", "", "", "", "", "3"});
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+
+    std::vector<std::string> menu(testing::start_up_rows.begin(), testing::start_up_rows.end() - 1);
+    std::vector<std::string> expected = menu;
+    // The question asked again comes out again, with the refused answer as its default.
+    for (const char* line : {"          QUALE ?    4", "          QUALE ?   4 1", "", "", "", "",
+                             "DARE I VALORI < ZERO SE INCOGNITI >", "", "", "", "",
+                             // The warning, then the same question again.
+                             "POTENZA PRIMARIA =VA 3", "   VALORE MINIMO 5 VA (W)", "POTENZA PRIMARIA =VA 100", "",
+                             "", "", "", "TENSIONI PRIMARIE < ZERO PER FINIRE >", "", "V 1 = 220", "V 2 = 0",
+                             "TENSIONI-CORRENTI SECONDARIE <0=FINE>", "", "V 1 = 12", "A 1 = 7.4",
+                             // Each screen ends with the line of the form feed, which moves
+                             // the terminal down one line.
+                             "", "", "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3", "",
+                             "STAMPANTE O VIDEO ? <S/V>", "", "", "", "CALCOLI RELATIVI AD UN TRASFORMATORE", "",
+                             "MONOFASE DA VA =  100", "", "E SEZ.NUCLEO   =  11.5  CMq", "",
+                             "CON RENDIMENTO =  .895", "", "PRIMARIO:",
+                             "V = 0 - 220     I = .45 A       Nr. spire = 841.7      Diam. Filo =  .44  mm", "",
+                             "SECONDARIO:",
+                             "V = 12  V       I = 7.4 A       Nr. spire = 46.8       Diam. Filo =  1.79  mm", "",
+                             "AREA FINESTRA LAMIERINO =  4  CMq", "",
+                             // The empty answer to the final wait, on row 18.
+                             "", "", ""})
+        expected.push_back(line);
+    expected.insert(expected.end(), menu.begin(), menu.end());
+    expected.push_back("          QUALE ?    3");
+    std::string expected_text;
+    for (const std::string& line : expected) expected_text += line + "\n";
+    EXPECT_EQ(pane_history(pane), expected_text);
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+std::string program_pid(const Pane& pane) { return pane.file("pid").substr(0, pane.file("pid").find('\n')); }
+
+// The processor time the program has used, user and system, in clock ticks.
+long processor_ticks(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0;
+    long system = 0;
+    // After the name: state is field 3, utime field 14, stime field 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::stol(field);
+        if (number == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+TEST_F(TerminalSessionTest, WaitingForAKeyTakesNoProcessorTime) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    // The cursor moves at Home itself, not only at the next key.
+    pane.send({text("20"), home});
+    ASSERT_TRUE(pane.shows_model());
+    ASSERT_EQ(pane.picture().cursor_column, 22);
+
+    const std::string pid = program_pid(pane);
+    const long before = processor_ticks(pid);
+    std::this_thread::sleep_for(2s);
+    // A busy wait would take most of the two seconds (200 ticks at 100 a second).
+    EXPECT_LT(processor_ticks(pid) - before, sysconf(_SC_CLK_TCK) / 10);
+    pane.send({end, backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The waits of the program: the pause polls the signal pipe alone, with a
+// time-out; the wait for a key polls the keys too (poll is system call 7 on
+// x86-64, the number of descriptors its second argument).
+bool in_the_pause(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    std::string call;
+    std::string descriptors;
+    std::string count;
+    in >> call >> descriptors >> count;
+    return call == "7" && count == "0x1";
+}
+
+// Sends an answer below 5 VA to the first rating question, so that the
+// warning pause of 1,400 counts begins; gives the time just before the Enter.
+std::chrono::steady_clock::time_point start_the_warning_pause(Pane& pane) {
+    EXPECT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("1"), enter});
+    EXPECT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA"));
+    pane.send(text("3"));
+    const auto start = std::chrono::steady_clock::now();
+    pane.send(enter);
+    EXPECT_TRUE(pane.shows_row(9, "   VALORE MINIMO 5 VA (W)"));
+    return start;
+}
+
+// The question is asked again once the pause is over, on row 10 below the
+// warning; gives the time from the start.
+std::chrono::steady_clock::duration until_asked_again(const Pane& pane, std::chrono::steady_clock::time_point start) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const Picture now = pane.picture();
+        if (now.rows.size() >= 10 && now.rows[9] == "POTENZA PRIMARIA =VA" && now.cursor_column == 22) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the question is not asked again";
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return std::chrono::steady_clock::now() - start;
+}
+
+TEST_F(TerminalSessionTest, TheWarningPauseOfFourteenHundredCountsLastsAboutOnePointFourSeconds) {
+    Pane pane;
+    const auto start = start_the_warning_pause(pane);
+    const auto lasted = until_asked_again(pane, start);
+    EXPECT_GE(lasted, 1390ms);
+    EXPECT_LE(lasted, 6s);  // generous: the machine is shared
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({text("3"), enter});
+}
+
+TEST_F(TerminalSessionTest, AResizeDuringTheWarningPauseIsDrawnAtOnceAndThePauseGoesOn) {
+    Pane pane;
+    const auto start = start_the_warning_pause(pane);
+    const std::string pid = program_pid(pane);
+    pane.resize(60, 20);
+    ASSERT_TRUE(pane.shows_row(1, "Finestra troppo piccola (80x24)"));
+    EXPECT_TRUE(in_the_pause(pid)) << "the notice came only after the pause";
+    pane.resize(80, 25);
+    const auto lasted = until_asked_again(pane, start);
+    EXPECT_GE(lasted, 1390ms);
+    ASSERT_TRUE(pane.shows_model());
+}
+
+struct ResetCase {
+    const char* type;
+    const char* bytes;
+};
+
+std::ostream& operator<<(std::ostream& out, const ResetCase& c) { return out << c.type; }
+
+class CrashPath : public TerminalSessionTest, public ::testing::WithParamInterface<ResetCase> {};
+
+// A crash writes the terminal's reset (attributes, cursor, keypad, screen)
+// and nothing else; the padding marks of terminfo ($<2> in vt100's sgr0)
+// are not bytes for the terminal.
+TEST_P(CrashPath, WritesOnlyTheResetSequenceToThePane) {
+    Pane pane(std::string("env TERM=") + GetParam().type);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    const std::string bytes_file = pane.file_path("bytes");
+    pane.tmux({"pipe-pane", "-O", "-t", "t", "cat > '" + bytes_file + "'"});
+    pane.signal_program(SIGSEGV);
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGSEGV) + "\n");
+    const std::string expected = GetParam().bytes;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (pane.file("bytes").size() < expected.size() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);  // anything more would be there by now
+    EXPECT_EQ(pane.file("bytes"), expected);
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, CrashPath,
+    ::testing::Values(ResetCase{"vt100", "\x1b[m\x0f\x1b[?1l\x1b>\r\n"},
+                      ResetCase{"screen", "\x1b[m\x0f\x1b[34h\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l"}));
 
 }  // namespace
 }  // namespace spiraldo

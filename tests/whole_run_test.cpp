@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "program_process.h"
 #include "state/run_error.h"
@@ -191,6 +193,39 @@ TEST_F(WholeRun, TwoSessionsPrintingToOneFileNeverTearEachOthersReports) {
     }
     EXPECT_EQ(first, reports);
     EXPECT_EQ(second, reports);
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// The section lines of the last report in a transcript.
+std::vector<std::string> last_report_sections(const std::string& transcript) {
+    const std::size_t start = transcript.rfind("PRIMARIO:\n");
+    const std::size_t end = transcript.find("SECONDARIO:", start);
+    std::vector<std::string> sections;
+    if (start == std::string::npos || end == std::string::npos) return sections;
+    std::istringstream lines(transcript.substr(start, end - start));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("V = ", 0) == 0) sections.push_back(line.substr(0, line.find("  ")));
+    return sections;
+}
+
+TEST_F(WholeRun, NineTapsAfterAnAbandonedReportOfNineTapsReportOnlyTheNewOnes) {
+    // Nine taps from 300 down to 220 and a secondary of -1 A: the report
+    // orders the taps, then fails on the square root of the current. The
+    // run goes back to the taps: nine new ones, and a report on the screen.
+    const ProcessResult result = run(
+        "1\\n100\\n300\\n290\\n280\\n270\\n260\\n250\\n240\\n230\\n220\\n12\\n-1\\n0\\n\\n\\n"
+        "110\\n120\\n130\\n140\\n150\\n160\\n170\\n180\\n190\\n12\\n\\n\\n\\n",
+        "");
+    EXPECT_EQ(result.status, 0);
+    const std::vector<std::string> expected = {"V = 180 - 190", "V = 170 - 180", "V = 160 - 170",
+                                               "V = 150 - 160", "V = 140 - 150", "V = 130 - 140",
+                                               "V = 120 - 130", "V = 110 - 120", "V = 0 - 110"};
+    EXPECT_EQ(last_report_sections(result.output), expected) << result.output;
 }
 
 }  // namespace

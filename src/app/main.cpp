@@ -1,8 +1,12 @@
 // SPIRALDO: the design of small mains transformers, at the console.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/command_line.h"
@@ -11,10 +15,21 @@
 #include "system/plain_text_display.h"
 #include "system/stream_keyboard.h"
 #include "system/system_printer.h"
+#include "system/teletype_display.h"
 #include "system/terminal_display.h"
 #include "system/terminal_keyboard.h"
 #include "system/terminal_session.h"
 #include "state/calc_state.h"
+
+namespace {
+
+// The screen's text was lost: said on standard error, with status 1.
+int standard_output_failed(int error) {
+    std::fprintf(stderr, "spiraldo: standard output: %s\n", std::strerror(error));
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace spiraldo;
@@ -23,14 +38,15 @@ int main(int argc, char* argv[]) {
     if (const auto status = answer_command_line(argc, argv, stdout, stderr)) return *status;
     // A reader of standard output that goes away must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
-    // A printer file over the file-size limit is a printer fault, not the end.
+    // Nor a file grown past the size limit: the write fails, a printer fault.
     std::signal(SIGXFSZ, SIG_IGN);
     ScreenModel screen;
     const auto printer = make_system_printer();
     CalcState state;
 
     // Both sides a terminal: the screen is drawn and the keys are read raw.
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    if (terminal) {
         std::string reason;
         if (const auto session = TerminalSession::open(reason)) {
             TerminalDisplay display(*session);
@@ -42,10 +58,16 @@ int main(int argc, char* argv[]) {
     }
 
     // Plain text mode: the keys are the bytes of standard input and the
-    // screen is written to standard output as plain lines.
-    StreamKeyboard keyboard(0);
+    // screen is written to standard output as plain lines; on a terminal
+    // that cannot be drawn on, line by line as the dialogue goes.
+    if (fcntl(STDOUT_FILENO, F_GETFL) < 0) return standard_output_failed(errno);
+    const std::unique_ptr<PlainTextDisplay> display = terminal ? std::make_unique<TeletypeDisplay>(screen, stdout)
+                                                               : std::make_unique<PlainTextDisplay>(screen, stdout);
+    StreamKeyboard keyboard(STDIN_FILENO, display.get());
     StreamKeyboard::take_over_signals();
-    PlainTextDisplay display(screen, stdout);
-    Console console(screen, keyboard, *printer, display);
-    return run_program(state, console);
+    Console console(screen, keyboard, *printer, *display);
+    const int status = run_program(state, console);
+    // A reader that went away ends the program as the end of the input does.
+    if (const int error = display->error(); error != 0 && error != EPIPE) return standard_output_failed(error);
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "system/plain_text_display.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace spiraldo {
@@ -27,9 +28,16 @@ std::string PlainTextDisplay::screen_text(const ScreenModel& screen) {
     return std::string(text, end);
 }
 
-void PlainTextDisplay::write(const std::string& text) {
-    if (text.empty()) return;
-    std::fwrite(text.data(), 1, text.size(), out_);
+void PlainTextDisplay::write(std::string_view text) {
+    if (text.empty() || error_ != 0) return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) error_ = errno != 0 ? errno : EIO;
+}
+
+void PlainTextDisplay::flush() {
+    if (error_ != 0) return;
+    errno = 0;
+    if (std::fflush(out_) != 0) error_ = errno != 0 ? errno : EIO;
 }
 
 void PlainTextDisplay::row_scrolled_off(std::string_view row_text) {
@@ -42,7 +50,7 @@ void PlainTextDisplay::before_clear(const ScreenModel& screen) { write(screen_te
 
 void PlainTextDisplay::finish(const ScreenModel& screen) {
     write(screen_text(screen));
-    std::fflush(out_);
+    flush();
 }
 
 }  // namespace spiraldo

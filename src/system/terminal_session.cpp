@@ -1,5 +1,6 @@
 #include "system/terminal_session.h"
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -39,15 +40,22 @@ char reset_bytes[512];
 std::size_t reset_length = 0;
 
 constexpr int end_signals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Faults of the program itself: caught even where they were ignored.
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default action ends the process, with the
+// real-time ones (SIGRTMIN to SIGRTMAX); one that is ignored stays ignored,
+// as SIGPIPE and SIGXFSZ are by the program itself.
+constexpr int ending_signals[] = {SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM, SIGSTKFLT,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 constexpr int resize_signal = SIGWINCH;
 
 struct SavedAction {
     int signal;
     struct sigaction action;
 };
-SavedAction saved_actions[std::size(end_signals) + 1 + std::size(crash_signals)];
-int saved_action_count = 0;
+// Room for every signal there is.
+std::array<SavedAction, NSIG> saved_actions;
+std::size_t saved_action_count = 0;
 
 void write_fully(int fd, const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -96,7 +104,8 @@ extern "C" void on_resize_signal(int) {
     errno = saved_errno;
 }
 
-extern "C" void on_crash_signal(int number) {
+// A signal that ends the process: the terminal first, then the signal's own end.
+extern "C" void on_ending_signal(int number) {
     put_terminal_back();
     // The handler was reset to the default on entry (SA_RESETHAND): raised
     // again, the signal takes its default course once the handler returns.
@@ -127,7 +136,9 @@ void install_handlers() {
     // these signals (it only takes those still at their default).
     for (int number : end_signals) install(number, on_end_signal, SA_RESTART, true);
     install(resize_signal, on_resize_signal, SA_RESTART, false);
-    for (int number : crash_signals) install(number, on_crash_signal, SA_RESETHAND, number == SIGQUIT);
+    for (int number : crash_signals) install(number, on_ending_signal, SA_RESETHAND, false);
+    for (int number : ending_signals) install(number, on_ending_signal, SA_RESETHAND, true);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install(number, on_ending_signal, SA_RESETHAND, true);
 }
 
 void uninstall_handlers() {
@@ -234,6 +245,10 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
         return nullptr;
     };
 
+    // The size comes from the terminal, never from LINES and COLUMNS, with
+    // which curses would size its screens before the real size is read
+    // (3000 by 3000 is hundreds of megabytes).
+    use_tioctl(TRUE);
     // Asked first: a failed start of curses does not give back all it took.
     if (!terminfo_has_entry(type, STDOUT_FILENO))
         return give_up(std::string("the terminal type \"") + type + "\" is unknown to terminfo");

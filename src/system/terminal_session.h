@@ -10,11 +10,13 @@
 // exits with status 0. Nothing in a handler touches curses, which is not safe
 // to call there. Only if a second such signal comes while the first is still
 // pending (the program does not get to its end) does the handler put the
-// terminal back with the saved settings and leave with _exit(0). A crash
-// signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT) puts the
-// terminal back the same way and is then raised again with its default
-// action. SIGWINCH also writes into the pipe, so a change of window size is
-// seen at once, also during a pause.
+// terminal back with the saved settings and leave with _exit(0). Every other
+// signal whose default action ends the process (a crash such as SIGSEGV,
+// SIGQUIT, SIGUSR1, SIGALRM, the real-time signals...) puts the terminal
+// back the same way and is then raised again with its default action; one
+// that was ignored stays ignored, except the crashes. SIGWINCH also writes
+// into the pipe, so a change of window size is seen at once, also during a
+// pause.
 
 #include <memory>
 #include <string>

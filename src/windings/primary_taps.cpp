@@ -64,6 +64,9 @@ void enter_primary_taps(CalcState& state, Console& console) {
         // whole list again below what is shown, without the header.
     } while (state.primary_voltages[1] < first_tap_at_least);
 
+    // After nine taps element 10 is the 0 V end of the list. A report
+    // abandoned after it ordered the taps may have left an old tap there.
+    if (k > highest_tap) state.primary_voltages[highest_tap + 1] = 0;
     state.primary_end = static_cast<float>(k);
 }
 

@@ -29,6 +29,7 @@ public:
 
     char cell(int row, int column) const { return cells_[row - 1][column - 1]; }
     std::string row_text(int row) const;           // all 80 cells
+    std::string_view row_view(int row) const { return {cells_[row - 1].data(), columns}; }  // the same, without a copy
     std::string trimmed_row(int row) const;        // trailing blanks removed
     std::string_view trimmed_view(int row) const;  // the same, without a copy
     bool empty() const;

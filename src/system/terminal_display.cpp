@@ -39,10 +39,23 @@ void TerminalDisplay::draw() {
         const int rows = std::min(lines, ScreenModel::rows);
         for (int row = 1; row <= rows; ++row) {
             if (!whole_screen_ && model_->row_change_count(row) <= drawn_changes_) continue;
-            const std::string_view text = model_->trimmed_view(row);
-            mvaddnstr(row - 1, 0, text.data(), static_cast<int>(text.size()));
-            // Short of column 80 the cursor is still on the row.
-            if (text.size() < static_cast<std::size_t>(ScreenModel::columns)) wclrtoeol(stdscr);
+            const std::string_view cells = model_->row_view(row);
+            auto& drawn = drawn_cells_[row - 1];
+            if (whole_screen_) {
+                // On the erased window the blanks after the text are there already.
+                const std::string_view text = model_->trimmed_view(row);
+                mvaddnstr(row - 1, 0, text.data(), static_cast<int>(text.size()));
+                cells.copy(drawn.data(), drawn.size());
+                continue;
+            }
+            std::size_t first = 0;
+            while (first < drawn.size() && drawn[first] == cells[first]) ++first;
+            if (first == drawn.size()) continue;
+            std::size_t last = drawn.size() - 1;
+            while (drawn[last] == cells[last]) --last;
+            const std::size_t length = last - first + 1;
+            mvaddnstr(row - 1, static_cast<int>(first), cells.data() + first, static_cast<int>(length));
+            cells.substr(first, length).copy(drawn.data() + first, length);
         }
         drawn_changes_ = model_->change_count();
         whole_screen_ = false;

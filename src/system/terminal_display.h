@@ -6,6 +6,7 @@
 // bell owed since the last drawing rings once after it. A window smaller than
 // 80x24 shows a one-line notice instead, until it is large enough again.
 
+#include <array>
 #include <string_view>
 
 #include "console/display.h"
@@ -51,6 +52,9 @@ private:
     // The model's change count at the last drawing: rows changed after it
     // are copied into curses at the next.
     unsigned long drawn_changes_ = 0;
+    // The cells curses was last given, row by row: of a changed row only
+    // the stretch that differs from them is given again.
+    std::array<std::array<char, ScreenModel::columns>, ScreenModel::rows> drawn_cells_{};
     // Curses does not hold the model's rows (nothing drawn yet, the notice
     // in their place, a change of size): the next drawing copies them all.
     bool whole_screen_ = true;

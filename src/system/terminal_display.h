@@ -1,7 +1,7 @@
 #pragma once
 // The screen model drawn on a real terminal through curses: the 80x25 screen
 // at the top left of the window, the terminal's cursor where the model's
-// cursor is. Each drawing copies into curses only the rows that changed since
+// cursor is. Each drawing copies into curses only the cells that changed since
 // the last one, and curses sends the terminal what changed in one write; the
 // bell owed since the last drawing rings once after it. A window smaller than
 // 80x24 shows a one-line notice instead, until it is large enough again.

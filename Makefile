@@ -47,6 +47,7 @@ bench:
 	$(BENCH_BUILD)/spiraldo_bench
 	bench/process_bench $(BENCH_BUILD)/spiraldo
 	bench/terminal_bytes $(BENCH_BUILD)/spiraldo
+	bench/echo_latency $(BENCH_BUILD)/spiraldo
 
 # The session fuzzer (clang with its fuzzer runtime), for FUZZ_SECONDS.
 fuzz:

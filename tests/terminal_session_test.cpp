@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -105,6 +107,13 @@ Stroke text(const std::string& typed) {
 }
 
 Stroke named(const std::string& name, Kind kind) { return {{name}, {Key::of(kind)}}; }
+
+// Keys that reach the program together, as a paste does; a carriage return is Enter.
+Stroke pasted(const std::string& typed) {
+    Stroke stroke{{"-l", typed}, {}};
+    for (char c : typed) stroke.keys.push_back(c == '\r' ? Key::of(Kind::enter) : Key::character(c));
+    return stroke;
+}
 
 const Stroke enter = named("Enter", Kind::enter);
 const Stroke backspace = named("BSpace", Kind::backspace);  // DEL
@@ -251,6 +260,10 @@ public:
     void resize(int width, int height) const {
         tmux({"resize-window", "-t", "t", "-x", std::to_string(width), "-y", std::to_string(height)});
     }
+
+    // From here on, what the program writes to the terminal is kept.
+    void record_output() const { tmux({"pipe-pane", "-t", "t", "-o", "cat > '" + dir_ + "/output'"}); }
+    std::string output() const { return file("output"); }
 
 private:
     std::string socket_;
@@ -468,6 +481,79 @@ TEST_F(TerminalSessionTest, WindowTooSmallShowsANoticeUntilItIsLargeEnough) {
     pane.resize(80, 25);
     ASSERT_TRUE(pane.shows_model());
     pane.send({left, left, backspace, end, backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The window too small: the notice on the first row, the cursor after it.
+Picture notice_picture(int height, std::string_view notice) {
+    Picture picture;
+    picture.rows.assign(static_cast<std::size_t>(height), "");
+    picture.rows[0] = notice;
+    picture.cursor_row = 1;
+    picture.cursor_column = static_cast<int>(notice.size()) + 1;
+    return picture;
+}
+
+TEST_F(TerminalSessionTest, KeysRightBeforeAResizeOrAScrollAreDrawnAsTheModel) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+
+    // A key, and at once a larger window: the model at its top left, blanks beside and below.
+    pane.send(text("5"));
+    pane.resize(100, 30);
+    Picture larger = model_after(pane.sent());
+    larger.rows.resize(30);
+    ASSERT_TRUE(pane.shows(larger));
+    pane.send(backspace);
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows_model());
+
+    // A key, and at once a window one column too narrow: the notice, then
+    // the model again with the keys typed meanwhile.
+    pane.send(text("7"));
+    pane.resize(79, 25);
+    ASSERT_TRUE(pane.shows(notice_picture(25, "Finestra troppo piccola: servono almeno 80 colonne e 24 righe")));
+    pane.send(text("8"));
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows_model());
+
+    // Refused answers pasted at once scroll the screen, and the window loses
+    // row 25 right after: rows 1 to 24 of the model.
+    std::string refusals;
+    for (int i = 0; i < 6; ++i) refusals += "7,7\r";
+    pane.send(pasted(refusals + "12"));
+    pane.resize(80, 24);
+    Picture model = model_after(pane.sent());
+    model.rows.resize(24);
+    ASSERT_TRUE(pane.shows(model));
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows_model());
+
+    pane.send({backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellOnce) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.record_output();
+    // 255 characters are taken; the other 45 each ring the bell when typed
+    // one at a time, and together when pasted.
+    std::string paste;
+    for (int i = 0; i < 300; ++i) paste += static_cast<char>('0' + i % 10);
+    pane.send(pasted(paste));
+    ASSERT_TRUE(pane.shows_model());
+    const std::string written = pane.output();
+    const auto bells = std::count(written.begin(), written.end(), '\a');
+    EXPECT_GE(bells, 1);
+    EXPECT_LT(bells, 10) << "the refused keys of one paste rang the bell " << bells << " times";
+
+    // Keys typed ahead during a warning pause are all taken after it.
+    pane.send({backspace, enter});
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({text("1"), enter, text("3000"), enter, text("100"), enter, text("220"), enter});
+    ASSERT_TRUE(pane.shows_model());
+    pane.signal_program(SIGTERM);
     expect_clean_end(pane);
 }
 

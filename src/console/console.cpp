@@ -97,7 +97,9 @@ void Console::sound_bell() {
 std::string Console::read_line() {
     LineEditor editor(screen_);
     for (;;) {
-        display_.show(screen_);
+        // Keys that come faster than they can be shown (a paste) are shown
+        // once, when the last of them has been taken.
+        if (!keyboard_.key_ready()) display_.show(screen_);
         const Key key = keyboard_.read_key();
         bool taken = true;
         switch (key.kind) {

@@ -33,6 +33,10 @@ public:
     virtual ~Keyboard() = default;
     // Waits for the next key.
     virtual Key read_key() = 0;
+    // A key can be read at once, without waiting (typed ahead, or a paste).
+    // A keyboard that cannot tell says no: the screen is then shown before
+    // every key.
+    virtual bool key_ready() { return false; }
     // Throws away the keys typed ahead, if the keyboard can tell them apart.
     virtual void discard_typeahead() {}
 };

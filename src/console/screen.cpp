@@ -44,12 +44,13 @@ void ScreenModel::clear() {
     column_ = 1;
     wrap_pending_ = false;
     ++changes_;
+    rows_changed(1, rows);
 }
 
 void ScreenModel::put(char c) {
     if (wrap_pending_) new_line();
     cells_[row_ - 1][column_ - 1] = c;
-    ++changes_;
+    row_changed(row_, ++changes_);
     if (column_ == columns) {
         wrap_pending_ = true;
     } else {
@@ -65,6 +66,7 @@ void ScreenModel::write(std::string_view text) {
         const std::size_t length = text.size() < room ? text.size() : room;
         std::memcpy(&cells_[row_ - 1][column_ - 1], text.data(), length);
         changes_ += length;
+        row_changed(row_, changes_);
         text.remove_prefix(length);
         if (length == room) {
             column_ = columns;
@@ -95,6 +97,11 @@ void ScreenModel::scroll_up() {
     cells_[scroll_bottom - 1].fill(' ');
     ++scrolls_;
     ++changes_;
+    rows_changed(1, scroll_bottom);
+}
+
+void ScreenModel::rows_changed(int first, int last) {
+    for (int row = first; row <= last; ++row) row_changed(row, changes_);
 }
 
 void ScreenModel::move_cursor(int row, int column, bool wrap_pending) {

@@ -29,6 +29,7 @@ public:
 
     char cell(int row, int column) const { return cells_[row - 1][column - 1]; }
     std::string row_text(int row) const;           // all 80 cells
+    std::string_view row_view(int row) const { return {cells_[row - 1].data(), columns}; }  // the same, without a copy
     std::string trimmed_row(int row) const;        // trailing blanks removed
     std::string_view trimmed_view(int row) const;  // the same, without a copy
     bool empty() const;
@@ -51,14 +52,26 @@ public:
     // Places the cursor; the position must be on the screen.
     void move_cursor(int row, int column, bool wrap_pending = false);
     // Writes one cell without moving the cursor.
-    void set_cell(int row, int column, char c) { cells_[row - 1][column - 1] = c; ++changes_; }
+    void set_cell(int row, int column, char c) {
+        cells_[row - 1][column - 1] = c;
+        row_changed(row, ++changes_);
+    }
 
     unsigned long scroll_count() const { return scrolls_; }
+    // Counts every change: cells written, rows scrolled, the cursor moved.
     unsigned long change_count() const { return changes_; }
+    // The change count when the row's cells last changed (clearing and
+    // scrolling included). A display that drew the screen when change_count
+    // was n need only draw again the rows whose count is above n.
+    unsigned long row_change_count(int row) const { return row_changes_[row - 1]; }
     void set_listener(ScreenListener* listener) { listener_ = listener; }
 
 private:
+    void row_changed(int row, unsigned long count) { row_changes_[row - 1] = count; }
+    void rows_changed(int first, int last);
+
     std::array<std::array<char, columns>, rows> cells_;
+    std::array<unsigned long, rows> row_changes_{};
     int row_ = 1;
     int column_ = 1;
     bool wrap_pending_ = false;

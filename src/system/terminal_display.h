@@ -1,10 +1,12 @@
 #pragma once
 // The screen model drawn on a real terminal through curses: the 80x25 screen
 // at the top left of the window, the terminal's cursor where the model's
-// cursor is. The model is copied into curses as a whole each time and curses
-// sends the terminal only what changed. A window smaller than 80x24 shows a
-// one-line notice instead, until it is large enough again.
+// cursor is. Each drawing copies into curses only the cells that changed since
+// the last one, and curses sends the terminal what changed in one write; the
+// bell owed since the last drawing rings once after it. A window smaller than
+// 80x24 shows a one-line notice instead, until it is large enough again.
 
+#include <array>
 #include <string_view>
 
 #include "console/display.h"
@@ -26,6 +28,7 @@ public:
     explicit TerminalDisplay(TerminalSession& session) : session_(session) {}
 
     void show(const ScreenModel& screen) override;
+    // Rung with the next drawing: many refused keys in a burst ring once.
     void bell() override;
     // The next show clears the terminal and draws every cell again.
     void screen_overwritten() override;
@@ -37,7 +40,9 @@ public:
     // Gives the terminal back.
     void finish(const ScreenModel& screen) override;
 
-    // Draws the last model shown again, after a change of window size.
+    // Draws the last model shown again, all of it, on a terminal whose
+    // contents are not known: after a change of window size, or after
+    // something other than this display wrote on it.
     void redraw();
 
 private:
@@ -46,6 +51,16 @@ private:
 
     TerminalSession& session_;
     const ScreenModel* model_ = nullptr;
+    // The model's change count at the last drawing: rows changed after it
+    // are copied into curses at the next.
+    unsigned long drawn_changes_ = 0;
+    // The cells curses was last given, row by row: of a changed row only
+    // the stretch that differs from them is given again.
+    std::array<std::array<char, ScreenModel::columns>, ScreenModel::rows> drawn_cells_{};
+    // Curses does not hold the model's rows (nothing drawn yet, the notice
+    // in their place, a change of size): the next drawing copies them all.
+    bool whole_screen_ = true;
+    bool bell_owed_ = false;
 };
 
 }  // namespace spiraldo

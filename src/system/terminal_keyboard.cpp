@@ -23,13 +23,8 @@ Key key_of_terminal_code(int code) {
     }
 }
 
-Key TerminalKeyboard::read_key() {
-    // Set when the terminal said a key was there and curses gave none: after
-    // a few of those in a row the terminal has nothing more to give.
-    int empty_reads = 0;
-    bool waited = false;
+bool TerminalKeyboard::take_key(Key& key) {
     for (;;) {
-        if (session_.ending() || !session_.active()) return Key::of(Key::Kind::end_of_input);
         wint_t typed = 0;
         const int got = wget_wch(stdscr, &typed);
         if (got == KEY_CODE_YES) {
@@ -39,18 +34,36 @@ Key TerminalKeyboard::read_key() {
                 display_.redraw();
                 continue;
             }
-            return key_of_terminal_code(static_cast<int>(typed));
+            key = key_of_terminal_code(static_cast<int>(typed));
+            return true;
         }
-        if (got == OK) {
-            if (typed == '\n' && after_carriage_return_ && !waited) {
-                after_carriage_return_ = false;
-                continue;
-            }
-            after_carriage_return_ = typed == '\r';
-            return key_of_character(static_cast<unsigned long>(typed));
+        if (got != OK) return false;
+        if (typed == '\n' && after_carriage_return_) {
+            after_carriage_return_ = false;
+            continue;
         }
+        after_carriage_return_ = typed == '\r';
+        key = key_of_character(static_cast<unsigned long>(typed));
+        return true;
+    }
+}
 
-        waited = true;
+Key TerminalKeyboard::read_key() {
+    // Set when the terminal said a key was there and curses gave none: after
+    // a few of those in a row the terminal has nothing more to give.
+    int empty_reads = 0;
+    for (;;) {
+        if (session_.ending() || !session_.active()) return Key::of(Key::Kind::end_of_input);
+        if (ahead_) {
+            const Key key = *ahead_;
+            ahead_.reset();
+            return key;
+        }
+        Key key;
+        if (take_key(key)) return key;
+
+        // A line feed after a wait is an Enter of its own.
+        after_carriage_return_ = false;
         switch (session_.wait(-1, true)) {
             case TerminalSession::Wake::input:
                 if (++empty_reads > 3) return Key::of(Key::Kind::end_of_input);
@@ -67,7 +80,17 @@ Key TerminalKeyboard::read_key() {
     }
 }
 
+bool TerminalKeyboard::key_ready() {
+    if (ahead_) return true;
+    if (session_.ending() || !session_.active()) return false;
+    Key key;
+    if (!take_key(key)) return false;
+    ahead_ = key;
+    return true;
+}
+
 void TerminalKeyboard::discard_typeahead() {
+    ahead_.reset();
     if (session_.active()) flushinp();
 }
 

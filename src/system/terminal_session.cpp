@@ -262,6 +262,11 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
         delscreen(terminal);
         return give_up(std::string("the terminal type \"") + type + "\" cannot place the cursor");
     }
+    // Until it has once been left with endwin, curses sends every cursor
+    // movement of a refresh in a write of its own; left here, before any
+    // drawing, it comes back at the first refresh and sends each refresh in
+    // one write.
+    endwin();
 
     raw();
     noecho();
@@ -272,6 +277,9 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
     nodelay(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
+    // A refresh goes to its end without looking for keys: the display
+    // itself draws only when none is waiting.
+    typeahead(-1);
     // A lone Escape is told from the start of a key's sequence this quickly.
     set_escdelay(100);
 

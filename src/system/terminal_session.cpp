@@ -15,8 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "system/curses_api.h"
-#include "system/terminfo_entry.h"
+#include "system/terminfo.h"
 
 namespace spiraldo {
 
@@ -31,13 +30,29 @@ int wake_pipe[2] = {-1, -1};
 
 struct termios saved_input_modes;
 struct termios saved_output_modes;
-bool input_modes_saved = false;
-bool output_modes_saved = false;
+volatile std::sig_atomic_t input_modes_saved = 0;
+volatile std::sig_atomic_t output_modes_saved = 0;
 
-// The bytes that put the terminal's attributes, cursor, keypad and screen
-// back, taken from terminfo while curses is set up.
-char reset_bytes[512];
-std::size_t reset_length = 0;
+// Bytes for the terminal, taken from terminfo when it is taken over.
+struct Bytes {
+    char data[512];
+    std::size_t length = 0;
+
+    void add(std::string_view text) {
+        for (char c : text)
+            if (length < sizeof data) data[length++] = c;
+    }
+};
+// What puts the terminal's attributes, cursor, keypad and screen back at
+// once, after a crash or another deadly signal.
+Bytes reset_bytes;
+// The way in: the second screen, plain characters, the keypad's own keys.
+Bytes enter_bytes;
+// The way out in order: the cursor to the bottom row, the first screen back,
+// the keypad as it was. Made again at each change of the window's size, in
+// the buffer not in use, which then becomes the one in use.
+Bytes leave_bytes[2];
+volatile std::sig_atomic_t leave_in_use = 0;
 
 constexpr int end_signals[] = {SIGTERM, SIGHUP, SIGINT};
 // Faults of the program itself: caught even where they were ignored.
@@ -48,6 +63,7 @@ constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int ending_signals[] = {SIGQUIT, SIGTRAP, SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM, SIGSTKFLT,
                                   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 constexpr int resize_signal = SIGWINCH;
+constexpr int stop_signal = SIGTSTP;
 
 struct SavedAction {
     int signal;
@@ -69,13 +85,49 @@ void write_fully(int fd, const char* bytes, std::size_t length) {
     }
 }
 
-// Async-signal-safe: only write and tcsetattr.
+void write_fully(int fd, const Bytes& bytes) { write_fully(fd, bytes.data, bytes.length); }
+
+void set_saved_modes() {
+    if (output_modes_saved) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_output_modes);
+    if (input_modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_input_modes);
+}
+
+// Async-signal-safe, as everything below that a handler calls: only write,
+// tcgetattr and tcsetattr.
 void put_terminal_back() {
     if (!terminal_taken) return;
     terminal_taken = 0;
-    write_fully(STDOUT_FILENO, reset_bytes, reset_length);
-    if (output_modes_saved) tcsetattr(STDOUT_FILENO, TCSANOW, &saved_output_modes);
-    if (input_modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_input_modes);
+    write_fully(STDOUT_FILENO, reset_bytes);
+    set_saved_modes();
+}
+
+void save_modes() {
+    input_modes_saved = tcgetattr(STDIN_FILENO, &saved_input_modes) == 0;
+    output_modes_saved = tcgetattr(STDOUT_FILENO, &saved_output_modes) == 0;
+}
+
+// Keys in raw mode: every byte as it is typed, no echo, no signals from
+// the keyboard, carriage return and line feed as they are, in and out.
+void take_terminal() {
+    terminal_taken = 1;
+    if (input_modes_saved) {
+        struct termios modes = saved_input_modes;
+        modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+        modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+        modes.c_lflag |= NOFLSH;
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+    write_fully(STDOUT_FILENO, enter_bytes);
+}
+
+void leave_terminal() {
+    if (!terminal_taken) return;
+    terminal_taken = 0;
+    write_fully(STDOUT_FILENO, leave_bytes[leave_in_use]);
+    set_saved_modes();
 }
 
 void wake_up(char why) {
@@ -113,6 +165,35 @@ extern "C" void on_ending_signal(int number) {
     std::raise(number);
 }
 
+// The terminal back before the program stops, and taken again when it goes
+// on: the modes it was left in are those to give back at the end, and the
+// program is told to draw the whole screen.
+extern "C" void on_stop_signal(int number) {
+    const int saved_errno = errno;
+    const bool had_terminal = terminal_taken != 0;
+    leave_terminal();
+    struct sigaction stop;
+    std::memset(&stop, 0, sizeof stop);
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction mine;
+    sigaction(number, &stop, &mine);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(number);
+    // Stopped until SIGCONT.
+    sigprocmask(SIG_BLOCK, &just_this, nullptr);
+    sigaction(number, &mine, nullptr);
+    if (had_terminal) {
+        save_modes();
+        take_terminal();
+        wake_up('W');
+    }
+    errno = saved_errno;
+}
+
 // Catches the signal; one that is ignored (as under nohup) stays ignored
 // when keep_ignored is set.
 void install(int number, void (*handler)(int), int flags, bool keep_ignored) {
@@ -132,10 +213,9 @@ void install(int number, void (*handler)(int), int flags, bool keep_ignored) {
 
 void install_handlers() {
     saved_action_count = 0;
-    // Installed before curses starts, so that curses keeps its own hands off
-    // these signals (it only takes those still at their default).
     for (int number : end_signals) install(number, on_end_signal, SA_RESTART, true);
     install(resize_signal, on_resize_signal, SA_RESTART, false);
+    install(stop_signal, on_stop_signal, SA_RESTART, true);
     for (int number : crash_signals) install(number, on_ending_signal, SA_RESETHAND, false);
     for (int number : ending_signals) install(number, on_ending_signal, SA_RESETHAND, true);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install(number, on_ending_signal, SA_RESETHAND, true);
@@ -148,39 +228,29 @@ void uninstall_handlers() {
     }
 }
 
-// Appends a terminfo string without its padding marks ("$<5>").
-void add_reset(const char* capability) {
-    const char* text = tigetstr(capability);
-    if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* close = std::strchr(p, '>');
-            if (close != nullptr) {
-                p = close;
-                continue;
-            }
-        }
-        if (reset_length < sizeof reset_bytes) reset_bytes[reset_length++] = *p;
-    }
+void prepare_bytes() {
+    reset_bytes.length = 0;
+    reset_bytes.add(terminfo_string("sgr0"));
+    reset_bytes.add(terminfo_string("cnorm"));
+    reset_bytes.add(terminfo_string("rmkx"));
+    const std::string second_screen_off = terminfo_string("rmcup");
+    // No second screen to leave: at least begin a fresh line.
+    reset_bytes.add(second_screen_off.empty() ? "\r\n" : second_screen_off);
+
+    enter_bytes.length = 0;
+    enter_bytes.add(terminfo_string("smcup"));
+    enter_bytes.add(terminfo_string("sgr0"));
+    enter_bytes.add(terminfo_string("smkx"));
 }
 
-bool has_string(const char* capability) {
-    const char* text = tigetstr(capability);
-    return text != nullptr && text != reinterpret_cast<const char*>(-1) && *text != '\0';
-}
-
-void prepare_reset() {
-    reset_length = 0;
-    add_reset("sgr0");
-    add_reset("cnorm");
-    add_reset("rmkx");
-    if (has_string("rmcup")) {
-        add_reset("rmcup");
-    } else if (reset_length + 2 <= sizeof reset_bytes) {
-        // No second screen to leave: at least begin a fresh line.
-        reset_bytes[reset_length++] = '\r';
-        reset_bytes[reset_length++] = '\n';
-    }
+void prepare_leave_bytes(const std::string& cursor_address, int lines) {
+    Bytes& bytes = leave_bytes[1 - leave_in_use];
+    bytes.length = 0;
+    bytes.add(terminfo_format(cursor_address, lines - 1, 0));
+    bytes.add(terminfo_string("rmcup"));
+    bytes.add(terminfo_string("cr"));
+    bytes.add(terminfo_string("rmkx"));
+    leave_in_use = 1 - leave_in_use;
 }
 
 void close_pipe() {
@@ -206,9 +276,16 @@ bool drain_pipe() {
     }
 }
 
+bool present(const char* text) { return text != nullptr && *text != '\0'; }
+
 bool session_open = false;
 
 }  // namespace
+
+TerminalSession::TerminalSession() : capabilities_(TerminalCapabilities::from_terminfo()) {
+    bell_ = terminfo_string("bel");
+    if (bell_.empty()) bell_ = terminfo_string("flash");
+}
 
 std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
     if (session_open) {
@@ -216,7 +293,7 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
         return nullptr;
     }
     const char* type = std::getenv("TERM");
-    if (type == nullptr || *type == '\0') {
+    if (!present(type)) {
         reason = "TERM is not set";
         return nullptr;
     }
@@ -224,8 +301,7 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
         reason = std::string("no pipe for the signals: ") + std::strerror(errno);
         return nullptr;
     }
-    input_modes_saved = tcgetattr(STDIN_FILENO, &saved_input_modes) == 0;
-    output_modes_saved = tcgetattr(STDOUT_FILENO, &saved_output_modes) == 0;
+    save_modes();
     end_requested = 0;
     install_handlers();
     // Keys typed in the user's character set come as one key each.
@@ -236,6 +312,7 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
     // Everything back as it was, for the plain text mode to take over.
     const auto give_up = [&](std::string why) -> std::unique_ptr<TerminalSession> {
         reason = std::move(why);
+        unload_terminfo();
         uninstall_handlers();
         close_pipe();
         std::setlocale(LC_CTYPE, previous_locale.c_str());
@@ -245,47 +322,17 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
         return nullptr;
     };
 
-    // The size comes from the terminal, never from LINES and COLUMNS, with
-    // which curses would size its screens before the real size is read
-    // (3000 by 3000 is hundreds of megabytes).
-    use_tioctl(TRUE);
-    // Asked first: a failed start of curses does not give back all it took.
-    if (!terminfo_has_entry(type, STDOUT_FILENO))
+    if (!load_terminfo(type, STDOUT_FILENO))
         return give_up(std::string("the terminal type \"") + type + "\" is unknown to terminfo");
-    ::screen* terminal = newterm(type, stdout, stdin);
-    if (terminal == nullptr) return give_up(std::string("the terminal type \"") + type + "\" cannot be used");
-    prepare_reset();
-    terminal_taken = 1;
-    if (!has_string("cup")) {
-        endwin();
-        terminal_taken = 0;
-        delscreen(terminal);
+    if (terminfo_pattern("cup").empty())
         return give_up(std::string("the terminal type \"") + type + "\" cannot place the cursor");
-    }
-    // Until it has once been left with endwin, curses sends every cursor
-    // movement of a refresh in a write of its own; left here, before any
-    // drawing, it comes back at the first refresh and sends each refresh in
-    // one write.
-    endwin();
-
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    // A refresh goes to its end without looking for keys: the display
-    // itself draws only when none is waiting.
-    typeahead(-1);
-    // A lone Escape is told from the start of a key's sequence this quickly.
-    set_escdelay(100);
 
     session_open = true;
-    std::unique_ptr<TerminalSession> session(new TerminalSession(terminal));
+    std::unique_ptr<TerminalSession> session(new TerminalSession());
+    prepare_bytes();
     session->take_window_size();
+    take_terminal();
+    session->active_ = true;
     return session;
 }
 
@@ -293,33 +340,39 @@ TerminalSession::~TerminalSession() {
     restore();
     uninstall_handlers();
     close_pipe();
+    unload_terminfo();
     session_open = false;
 }
 
 void TerminalSession::restore() {
-    if (screen_ == nullptr) return;
-    endwin();
-    terminal_taken = 0;
-    delscreen(screen_);
-    screen_ = nullptr;
+    if (!active_) return;
+    active_ = false;
+    // Not stopped half way.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, stop_signal);
+    sigset_t usual;
+    sigprocmask(SIG_BLOCK, &stop, &usual);
+    leave_terminal();
+    sigprocmask(SIG_SETMASK, &usual, nullptr);
 }
 
 bool TerminalSession::ending() const { return end_requested != 0; }
 
 TerminalSession::Wake TerminalSession::wait(int timeout_ms, bool keys) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+    if (!keys) ++pauses_;
+    Clock::time_point deadline;
+    if (timeout_ms >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        const bool resized = drain_pipe();
         if (end_requested) return Wake::ending;
-        if (resized) return Wake::resized;
-
         int remaining = -1;
         if (timeout_ms >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return Wake::timeout;
             remaining = static_cast<int>(left);
         }
+        // The pipe is read only when a signal has written into it.
         struct pollfd watched[2] = {{wake_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         const int ready = ::poll(watched, keys ? 2 : 1, remaining);
         if (ready < 0) {
@@ -327,7 +380,12 @@ TerminalSession::Wake TerminalSession::wait(int timeout_ms, bool keys) {
             return Wake::hangup;
         }
         if (ready == 0) return Wake::timeout;
-        if (watched[0].revents != 0) continue;
+        if (watched[0].revents != 0) {
+            const bool resized = drain_pipe();
+            if (end_requested) return Wake::ending;
+            if (resized) return Wake::resized;
+            continue;
+        }
         if (keys) {
             if ((watched[1].revents & POLLIN) != 0) return Wake::input;
             if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Wake::hangup;
@@ -335,16 +393,32 @@ TerminalSession::Wake TerminalSession::wait(int timeout_ms, bool keys) {
     }
 }
 
-void TerminalSession::take_window_size() {
-    if (screen_ == nullptr) return;
-    struct winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-    if (size.ws_row != LINES || size.ws_col != COLS) resize_term(size.ws_row, size.ws_col);
-    // What the terminal shows after a change of size is not known: draw it all.
-    clearok(curscr, TRUE);
+bool TerminalSession::input_waiting() const {
+    struct pollfd watched = {STDIN_FILENO, POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & POLLIN) != 0;
 }
 
-int TerminalSession::lines() const { return LINES; }
-int TerminalSession::columns() const { return COLS; }
+long TerminalSession::read_input(unsigned char* into, std::size_t room) {
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, into, room);
+        if (got > 0) return static_cast<long>(got);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        return -1;
+    }
+}
+
+void TerminalSession::discard_input() { tcflush(STDIN_FILENO, TCIFLUSH); }
+
+void TerminalSession::write(std::string_view bytes) { write_fully(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+void TerminalSession::take_window_size() {
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0) {
+        lines_ = size.ws_row;
+        columns_ = size.ws_col;
+    }
+    prepare_leave_bytes(capabilities_.cursor_address, lines_);
+}
 
 }  // namespace spiraldo

@@ -15,9 +15,13 @@ bool TerminalKeyboard::fill(bool after_wait) {
         gone_ = true;
         return false;
     }
-    decoder_.added(static_cast<std::size_t>(got), after_wait);
-    pasting_ = got >= paste_bytes;
+    added(got, after_wait);
     return true;
+}
+
+void TerminalKeyboard::added(long count, bool after_wait) {
+    decoder_.added(static_cast<std::size_t>(count), after_wait);
+    pasting_ = count >= paste_bytes;
 }
 
 bool TerminalKeyboard::fill_ahead() {
@@ -53,10 +57,19 @@ Key TerminalKeyboard::read_key() {
         if (decoder_.next(key)) return key;
         // A key begun waits for the rest of it only so long.
         const bool begun = decoder_.holds_partial();
-        switch (session_.wait(begun ? escape_delay_milliseconds : -1, true)) {
-            case TerminalSession::Wake::input:
-                if (!fill(true)) return Key::of(Key::Kind::end_of_input);
-                break;
+        TerminalSession::Wake woken = TerminalSession::Wake::input;
+        if (begun) {
+            woken = session_.wait(escape_delay_milliseconds, true);
+            if (woken == TerminalSession::Wake::input && !fill(true)) return Key::of(Key::Kind::end_of_input);
+        } else {
+            std::size_t room = 0;
+            unsigned char* into = decoder_.room(room);
+            long got = 0;
+            woken = session_.read_keys(into, room, got);
+            if (woken == TerminalSession::Wake::input) added(got, true);
+        }
+        switch (woken) {
+            case TerminalSession::Wake::input: break;
             case TerminalSession::Wake::resized:
                 session_.take_window_size();
                 display_.redraw();

@@ -34,6 +34,7 @@ public:
 private:
     // Reads the bytes waiting; false when the terminal is gone.
     bool fill(bool after_wait);
+    void added(long count, bool after_wait);
     // More bytes of a paste, or typed during a pause, read without drawing
     // the screen first.
     bool fill_ahead();

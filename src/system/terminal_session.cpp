@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "system/terminfo.h"
@@ -25,8 +26,20 @@ namespace {
 // are installed.
 volatile std::sig_atomic_t end_requested = 0;
 volatile std::sig_atomic_t end_signal_seen = 0;
+volatile std::sig_atomic_t resize_pending = 0;
 volatile std::sig_atomic_t terminal_taken = 0;
 int wake_pipe[2] = {-1, -1};
+
+// The wait for a key is a read of the terminal, which the signals that wake
+// the program cut short. One that comes just before the read begins would
+// not: while reading_keys is set, its handler also sets a timer whose signal
+// cuts the read short a moment later.
+volatile std::sig_atomic_t reading_keys = 0;
+volatile std::sig_atomic_t cut_short_set = 0;
+timer_t cut_short_timer;
+bool cut_short_timer_made = false;
+constexpr int cut_short_signal = SIGURG;
+constexpr long cut_short_nanoseconds = 1000000;
 
 struct termios saved_input_modes;
 struct termios saved_output_modes;
@@ -130,12 +143,28 @@ void leave_terminal() {
     set_saved_modes();
 }
 
+void set_cut_short_timer(long nanoseconds) {
+    struct itimerspec when;
+    std::memset(&when, 0, sizeof when);
+    when.it_value.tv_nsec = nanoseconds;
+    timer_settime(cut_short_timer, 0, &when, nullptr);
+}
+
+// For the waits: a byte in the pipe that the waits for a time watch, and
+// the read of keys cut short.
 void wake_up(char why) {
     if (wake_pipe[1] >= 0) {
         const ssize_t ignored = ::write(wake_pipe[1], &why, 1);
         (void)ignored;
     }
+    if (reading_keys && !cut_short_set && cut_short_timer_made) {
+        cut_short_set = 1;
+        set_cut_short_timer(cut_short_nanoseconds);
+    }
 }
+
+// Its only work is to interrupt the read it comes in.
+extern "C" void on_cut_short_signal(int) {}
 
 extern "C" void on_end_signal(int number) {
     const int saved_errno = errno;
@@ -152,6 +181,7 @@ extern "C" void on_end_signal(int number) {
 
 extern "C" void on_resize_signal(int) {
     const int saved_errno = errno;
+    resize_pending = 1;
     wake_up('W');
     errno = saved_errno;
 }
@@ -189,6 +219,7 @@ extern "C" void on_stop_signal(int number) {
     if (had_terminal) {
         save_modes();
         take_terminal();
+        resize_pending = 1;
         wake_up('W');
     }
     errno = saved_errno;
@@ -213,9 +244,12 @@ void install(int number, void (*handler)(int), int flags, bool keep_ignored) {
 
 void install_handlers() {
     saved_action_count = 0;
-    for (int number : end_signals) install(number, on_end_signal, SA_RESTART, true);
-    install(resize_signal, on_resize_signal, SA_RESTART, false);
-    install(stop_signal, on_stop_signal, SA_RESTART, true);
+    // Without SA_RESTART, so that they cut the wait for a key short; every
+    // other call that they may cut short the program makes again.
+    for (int number : end_signals) install(number, on_end_signal, 0, true);
+    install(resize_signal, on_resize_signal, 0, false);
+    install(stop_signal, on_stop_signal, 0, true);
+    install(cut_short_signal, on_cut_short_signal, 0, false);
     for (int number : crash_signals) install(number, on_ending_signal, SA_RESETHAND, false);
     for (int number : ending_signals) install(number, on_ending_signal, SA_RESETHAND, true);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) install(number, on_ending_signal, SA_RESETHAND, true);
@@ -260,20 +294,34 @@ void close_pipe() {
     }
 }
 
-// Reads everything waiting in the pipe; true when a change of size was among it.
-bool drain_pipe() {
-    bool resized = false;
+void drain_pipe() {
     char bytes[64];
     for (;;) {
         const ssize_t got = ::read(wake_pipe[0], bytes, sizeof bytes);
-        if (got > 0) {
-            for (ssize_t i = 0; i < got; ++i)
-                if (bytes[i] == 'W') resized = true;
-            continue;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        return resized;
+        if (got > 0 || (got < 0 && errno == EINTR)) continue;
+        return;
     }
+}
+
+// A change of size (or a return from a stop) not yet seen by a wait.
+bool take_resize() {
+    if (!resize_pending) return false;
+    resize_pending = 0;
+    drain_pipe();
+    return true;
+}
+
+void make_cut_short_timer() {
+    struct sigevent event;
+    std::memset(&event, 0, sizeof event);
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = cut_short_signal;
+    cut_short_timer_made = timer_create(CLOCK_MONOTONIC, &event, &cut_short_timer) == 0;
+}
+
+void delete_cut_short_timer() {
+    if (cut_short_timer_made) timer_delete(cut_short_timer);
+    cut_short_timer_made = false;
 }
 
 bool present(const char* text) { return text != nullptr && *text != '\0'; }
@@ -303,6 +351,8 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
     }
     save_modes();
     end_requested = 0;
+    resize_pending = 0;
+    make_cut_short_timer();
     install_handlers();
     // Keys typed in the user's character set come as one key each.
     const char* current_locale = std::setlocale(LC_CTYPE, nullptr);
@@ -313,6 +363,7 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
     const auto give_up = [&](std::string why) -> std::unique_ptr<TerminalSession> {
         reason = std::move(why);
         unload_terminfo();
+        delete_cut_short_timer();
         uninstall_handlers();
         close_pipe();
         std::setlocale(LC_CTYPE, previous_locale.c_str());
@@ -338,6 +389,7 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
 
 TerminalSession::~TerminalSession() {
     restore();
+    delete_cut_short_timer();
     uninstall_handlers();
     close_pipe();
     unload_terminfo();
@@ -366,13 +418,13 @@ TerminalSession::Wake TerminalSession::wait(int timeout_ms, bool keys) {
     if (timeout_ms >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         if (end_requested) return Wake::ending;
+        if (take_resize()) return Wake::resized;
         int remaining = -1;
         if (timeout_ms >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return Wake::timeout;
             remaining = static_cast<int>(left);
         }
-        // The pipe is read only when a signal has written into it.
         struct pollfd watched[2] = {{wake_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         const int ready = ::poll(watched, keys ? 2 : 1, remaining);
         if (ready < 0) {
@@ -381,15 +433,46 @@ TerminalSession::Wake TerminalSession::wait(int timeout_ms, bool keys) {
         }
         if (ready == 0) return Wake::timeout;
         if (watched[0].revents != 0) {
-            const bool resized = drain_pipe();
-            if (end_requested) return Wake::ending;
-            if (resized) return Wake::resized;
+            drain_pipe();
             continue;
         }
         if (keys) {
             if ((watched[1].revents & POLLIN) != 0) return Wake::input;
             if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Wake::hangup;
         }
+    }
+}
+
+TerminalSession::Wake TerminalSession::read_keys(unsigned char* into, std::size_t room, long& got) {
+    got = 0;
+    for (;;) {
+        if (end_requested) return Wake::ending;
+        if (take_resize()) return Wake::resized;
+        reading_keys = 1;
+        ssize_t count = -1;
+        int error = EINTR;
+        // Looked at again, now that a signal sets the timer.
+        if (!end_requested && !resize_pending) {
+            count = ::read(STDIN_FILENO, into, room);
+            error = errno;
+        }
+        reading_keys = 0;
+        if (cut_short_set) {
+            set_cut_short_timer(0);
+            cut_short_set = 0;
+        }
+        if (count > 0) {
+            got = static_cast<long>(count);
+            return Wake::input;
+        }
+        if (count < 0 && error == EINTR) continue;
+        // Someone made the terminal's reads return at once: wait for the keys.
+        if (count < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+            const Wake woken = wait(-1, true);
+            if (woken != Wake::input) return woken;
+            continue;
+        }
+        return Wake::hangup;
     }
 }
 

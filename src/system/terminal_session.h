@@ -58,6 +58,9 @@ public:
     // Waits up to timeout_ms milliseconds (a negative value: no limit) for a
     // change of size or a request to end, and also for a key when keys is set.
     Wake wait(int timeout_ms, bool keys);
+    // Waits for keys, with no limit, and reads what was typed, at most room
+    // bytes: input and their number in got, or what else ended the wait.
+    Wake read_keys(unsigned char* into, std::size_t room, long& got);
     // How many waits without keys (pauses) there have been.
     unsigned long pauses() const { return pauses_; }
     // Whether bytes typed are waiting to be read, without waiting for them.

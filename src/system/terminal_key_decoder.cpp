@@ -66,7 +66,7 @@ TerminalKeyDecoder::TerminalKeyDecoder(std::vector<KeyString> key_strings) {
     std::size_t i = 0;
     for (int byte = 0; byte <= 256; ++byte) {
         while (i < key_strings_.size() && first_byte(key_strings_[i]) < byte) ++i;
-        first_[static_cast<std::size_t>(byte)] = i;
+        first_[static_cast<std::size_t>(byte)] = static_cast<std::uint16_t>(i);
     }
 }
 
@@ -96,7 +96,7 @@ void TerminalKeyDecoder::clear() {
     after_carriage_return_ = false;
 }
 
-bool TerminalKeyDecoder::next(Key& key) {
+bool TerminalKeyDecoder::next_held(Key& key) {
     for (;;) {
         if (start_ == end_) {
             start_ = end_ = 0;

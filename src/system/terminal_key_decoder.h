@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
     void added(std::size_t count, bool after_wait);
 
     // The next key of the bytes held; false when they hold no complete key.
-    bool next(Key& key);
+    bool next(Key& key) { return start_ != end_ && next_held(key); }
     // The bytes held begin a key that more bytes may complete.
     bool holds_partial() const { return partial_; }
     // No more bytes came in time: the bytes held stand for themselves.
@@ -47,20 +48,21 @@ public:
 
 private:
     enum class Result { key, partial };
+    bool next_held(Key& key);
     Result decode(const unsigned char* bytes, std::size_t count, Key& key, std::size_t& length) const;
     Result decode_escape(const unsigned char* bytes, std::size_t count, Key& key, std::size_t& length) const;
 
-    // In the order of their first bytes; those of each first byte are
-    // key_strings_[first_[byte]] to key_strings_[first_[byte + 1]].
-    std::vector<KeyString> key_strings_;
-    std::array<std::size_t, 257> first_{};
-    // A terminal gives at most about 4 KiB in one read.
-    std::array<unsigned char, 4096> bytes_{};
     std::size_t start_ = 0;
     std::size_t end_ = 0;
     bool partial_ = false;
     bool expired_ = false;
     bool after_carriage_return_ = false;
+    // In the order of their first bytes; those of each first byte are
+    // key_strings_[first_[byte]] to key_strings_[first_[byte + 1]].
+    std::vector<KeyString> key_strings_;
+    std::array<std::uint16_t, 257> first_{};
+    // A terminal gives at most about 4 KiB in one read.
+    std::array<unsigned char, 4096> bytes_{};
 };
 
 }  // namespace spiraldo

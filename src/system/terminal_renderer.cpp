@@ -88,10 +88,17 @@ void TerminalRenderer::draw_model(const ScreenModel& model, std::string& out) {
         clear_and_draw(terminal_, model, out);
         known_ = true;
     } else {
+        // The rows changed since the last drawing; of most drawings (a key
+        // typed) one.
         int changed = 0;
-        for (int row = 1; row <= shown_rows_; ++row)
-            if (every_row || model.row_change_count(row) > drawn_changes_) ++changed;
-        if (changed >= 3) {
+        int first_changed = 0;
+        for (int row = 1; row <= shown_rows_; ++row) {
+            if (!every_row && model.row_change_count(row) <= drawn_changes_) continue;
+            if (changed++ == 0) first_changed = row;
+        }
+        if (changed == 1) {
+            update_row(terminal_, model, first_changed, out);
+        } else if (changed >= 3) {
             // Many rows at once (a clearing, a scroll): the changes, or all
             // of it again on a cleared screen, whichever is shorter.
             Terminal changes = terminal_;
@@ -126,58 +133,47 @@ void TerminalRenderer::clear_and_draw(Terminal& terminal, const ScreenModel& mod
 void TerminalRenderer::update_row(Terminal& terminal, const ScreenModel& model, int row, std::string& out) {
     const char* cells = model.row_view(row).data();
     auto& shown = terminal.cells[row - 1];
-    if (std::memcmp(shown.data(), cells, columns) == 0) return;
+    // The cells from first to last (columns) differ, those around them not.
+    int first = 1;
+    while (first <= columns && shown[first - 1] == cells[first - 1]) ++first;
+    if (first > columns) return;
+    int last = columns;
+    while (shown[last - 1] == cells[last - 1]) --last;
     // Columns 1 to text hold the row's text; the rest of it is blank.
-    const int text = static_cast<int>(model.trimmed_view(row).size());
-    for (int column = 1; column <= text;) {
+    const int text = cells[last - 1] != ' ' ? last : static_cast<int>(model.trimmed_view(row).size());
+    for (int column = first; column <= std::min(last, text);) {
         if (shown[column - 1] == cells[column - 1]) {
             ++column;
             continue;
         }
-        int last = column;
-        while (last < text && shown[last] != cells[last]) ++last;
-        write_cells(terminal, row, column, last, cells, out);
-        column = last + 1;
+        int end = column;
+        while (end < text && shown[end] != cells[end]) ++end;
+        write_cells(terminal, row, column, end, cells, out);
+        column = end + 1;
     }
+    if (last <= text) return;
 
-    // After the text, what the terminal still shows there goes: blanks
+    // After the text, what the terminal still shows up to last goes: blanks
     // written over it, or a clearing to the end of the row.
-    int first_shown = 0;
-    int last_shown = 0;
-    for (int column = text + 1; column <= columns; ++column) {
-        if (shown[column - 1] == ' ') continue;
-        if (first_shown == 0) first_shown = column;
-        last_shown = column;
-    }
-    if (first_shown == 0) return;
+    const int first_shown = std::max(first, text + 1);
     // A clearing from the cursor, when it already stands between the text
     // and what is to go; else from the first cell to go.
     const bool from_cursor =
-        terminal.cursor_known && terminal.row == row && terminal.column > text && terminal.column <= first_shown;
-    const int from = from_cursor ? terminal.column : first_shown;
+        terminal.cursor_known && terminal.row == row && terminal.column > text && terminal.column < first_shown;
+    const std::string& clearing = capabilities_.clear_to_end_of_line;
+    // No clearing from there is shorter than the blanks over so few cells.
+    if (clearing.empty() || (!from_cursor && last - first_shown < static_cast<int>(clearing.size()))) {
+        write_blanks(terminal, row, first_shown, last, out);
+        return;
+    }
     // Each way is tried from the same start, the shorter kept.
     const RowState start = row_state(terminal, row);
     std::string& blank_bytes = blank_bytes_;
     blank_bytes.clear();
-    for (int column = first_shown; column <= columns;) {
-        if (shown[column - 1] == ' ') {
-            ++column;
-            continue;
-        }
-        int last = column;
-        while (last < columns && shown[last] != ' ') ++last;
-        write_cells(terminal, row, column, last, cells, blank_bytes);
-        column = last + 1;
-    }
-    // No clearing from there is shorter than the blanks over so few cells.
-    const std::string& clearing = capabilities_.clear_to_end_of_line;
-    if (clearing.empty() ||
-        (from == first_shown && last_shown - first_shown < static_cast<int>(clearing.size()))) {
-        out += blank_bytes;
-        return;
-    }
+    write_blanks(terminal, row, first_shown, last, blank_bytes);
     const RowState with_blanks = row_state(terminal, row);
     set_row_state(terminal, row, start);
+    const int from = from_cursor ? terminal.column : first_shown;
     std::string& clear_bytes = clear_bytes_;
     clear_bytes.clear();
     move(terminal, row, from, clear_bytes);
@@ -188,6 +184,22 @@ void TerminalRenderer::update_row(Terminal& terminal, const ScreenModel& model, 
     } else {
         set_row_state(terminal, row, with_blanks);
         out += blank_bytes;
+    }
+}
+
+void TerminalRenderer::write_blanks(Terminal& terminal, int row, int first, int last, std::string& out) {
+    static constexpr char blanks[columns + 1] =
+        "                                                                                ";
+    const auto& shown = terminal.cells[row - 1];
+    for (int column = first; column <= last;) {
+        if (shown[column - 1] == ' ') {
+            ++column;
+            continue;
+        }
+        int end = column;
+        while (end < last && shown[end] != ' ') ++end;
+        write_cells(terminal, row, column, end, blanks, out);
+        column = end + 1;
     }
 }
 

@@ -69,10 +69,10 @@ public:
 private:
     // The terminal as the renderer knows it.
     struct Terminal {
-        std::array<std::array<char, ScreenModel::columns>, ScreenModel::rows> cells;
         int row = 1;
         int column = 1;
         bool cursor_known = false;
+        std::array<std::array<char, ScreenModel::columns>, ScreenModel::rows> cells;
     };
     // One row of the terminal and its cursor, to try two ways from one start.
     struct RowState {
@@ -93,6 +93,8 @@ private:
     void update_row(Terminal& terminal, const ScreenModel& model, int row, std::string& out);
     // Writes the model's cells of one row from first to last (columns).
     void write_cells(Terminal& terminal, int row, int first, int last, const char* cells, std::string& out);
+    // Writes blanks over what the terminal shows from first to last.
+    void write_blanks(Terminal& terminal, int row, int first, int last, std::string& out);
     void write_corner(Terminal& terminal, char c, std::string& out);
     static RowState row_state(const Terminal& terminal, int row);
     static void set_row_state(Terminal& terminal, int row, const RowState& state);
@@ -105,15 +107,16 @@ private:
     bool add_vertical(int from, int to, std::string& out);
     const std::string& parm(Parm which, int first, int second = 0);
 
-    TerminalCapabilities capabilities_;
-    Terminal terminal_{};
+    // What every drawing looks at first, together.
     bool known_ = false;
-    std::string_view notice_shown_;
     int lines_ = 0;
     int columns_ = 0;
     int shown_rows_ = 0;
     const ScreenModel* model_ = nullptr;
     unsigned long drawn_changes_ = 0;
+    std::string_view notice_shown_;
+    Terminal terminal_{};
+    TerminalCapabilities capabilities_;
     // Formatted moves, made once each: cup by row and column, the others by
     // their one parameter. Kept apart from what every drawing touches.
     std::vector<std::string> cursor_moves_;

@@ -32,8 +32,9 @@ int wake_pipe[2] = {-1, -1};
 
 // The wait for a key is a read of the terminal, which the signals that wake
 // the program cut short. One that comes just before the read begins would
-// not: while reading_keys is set, its handler also sets a timer whose signal
-// cuts the read short a moment later.
+// not: while reading_keys is set, its handler also starts a timer whose
+// signal comes every millisecond until the read is over, so that the read
+// is cut short even when the program gets to it only after the first tick.
 volatile std::sig_atomic_t reading_keys = 0;
 volatile std::sig_atomic_t cut_short_set = 0;
 timer_t cut_short_timer;
@@ -143,10 +144,12 @@ void leave_terminal() {
     set_saved_modes();
 }
 
+// Every so many nanoseconds from now on; 0 stops it.
 void set_cut_short_timer(long nanoseconds) {
     struct itimerspec when;
     std::memset(&when, 0, sizeof when);
     when.it_value.tv_nsec = nanoseconds;
+    when.it_interval.tv_nsec = nanoseconds;
     timer_settime(cut_short_timer, 0, &when, nullptr);
 }
 

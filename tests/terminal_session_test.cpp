@@ -777,7 +777,7 @@ TEST_F(TerminalSessionTest, TheWindowSizeComesFromTheTerminalNotFromLinesAndColu
     ASSERT_TRUE(pane.shows(start_up_screen()));
     const long peak = peak_memory_kb(pane);
     EXPECT_GT(peak, 0);
-    // Curses' three screens of 3000 by 3000 cells would take hundreds of MB.
+    // Screens of 3000 by 3000 cells, sized from those variables, would take hundreds of MB.
     EXPECT_LT(peak, 200 * 1024);
     // The window's real size: too small a window still shows the notice.
     pane.resize(60, 20);

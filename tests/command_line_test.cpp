@@ -99,7 +99,7 @@ struct TerminalOutcome {
 };
 
 // The program on a pseudo-terminal of its own, with a terminal type that
-// curses knows.
+// terminfo knows.
 TerminalOutcome run_on_a_terminal(const std::vector<std::string>& arguments) {
     TerminalOutcome outcome;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);

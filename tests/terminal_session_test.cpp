@@ -366,9 +366,9 @@ TEST_F(TerminalSessionTest, MenuDialogueIsDrawnAsTheModelHoldsIt) {
     expect_clean_end(pane);
 }
 
-TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
-    Pane pane;
-    ASSERT_TRUE(pane.shows(start_up_screen()));
+// The typical run to its report and back to the menu, as the model has it
+// at each step; the pane shows the start-up screen when called.
+void expect_the_typical_run(Pane& pane) {
     // Single-phase, 100 VA, the tap 220 closed by 0, a secondary of 12 V whose
     // proposed 7.4 A is taken with an empty answer.
     pane.send({text("1"), enter, text("100"), enter});
@@ -394,9 +394,57 @@ TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
     // An empty line at the final wait: the title and the menu on a cleared screen.
     pane.send(enter);
     ASSERT_TRUE(pane.shows(start_up_screen()));
+}
+
+TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    expect_the_typical_run(pane);
     pane.send({text("3"), enter});
     expect_clean_end(pane);
 }
+
+struct TerminalTypeCase {
+    const char* type;
+    bool second_screen;  // the terminal has one to leave at the end
+};
+
+std::ostream& operator<<(std::ostream& out, const TerminalTypeCase& c) { return out << c.type; }
+
+class TerminalType : public TerminalSessionTest, public ::testing::WithParamInterface<TerminalTypeCase> {};
+
+// The bytes written for other terminal types, on a real terminal.
+TEST_P(TerminalType, DrawsTheTypicalRunAndGivesTheTerminalBack) {
+    Pane pane(std::string("env TERM=") + GetParam().type);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    expect_the_typical_run(pane);
+    pane.send({text("12"), backspace, left, del, home, text("3"), end, text("x"), control_h, enter});
+    if (GetParam().second_screen) {
+        expect_clean_end(pane);
+        return;
+    }
+    // Without a second screen the last picture drawn stays (the menu with
+    // its answer, before the Enter), the cursor at the start of the bottom row.
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), "");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    std::vector<Stroke> drawn = pane.sent();
+    drawn.pop_back();
+    Picture last = model_after(drawn);
+    last.cursor_row = ScreenModel::rows;
+    last.cursor_column = 1;
+    EXPECT_TRUE(pane.shows(last));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalType,
+                         ::testing::Values(TerminalTypeCase{"xterm-256color", true}, TerminalTypeCase{"vt100", false},
+                                           TerminalTypeCase{"linux", false}),
+                         [](const ::testing::TestParamInfo<TerminalTypeCase>& c) {
+                             std::string name = c.param.type;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
 // The typical run up to the output question, answered S: the report goes to the printer.
 void print_the_typical_run(Pane& pane) {
@@ -557,6 +605,38 @@ TEST_F(TerminalSessionTest, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellO
     expect_clean_end(pane);
 }
 
+// The settings of the pane's terminal now, as stty -g gives them.
+std::string terminal_settings(const Pane& pane) {
+    std::string tty = pane.tmux({"display-message", "-p", "-t", "t", "#{pane_tty}"});
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    return run_program_output({"sh", "-c", "stty -g < '" + tty + "'"});
+}
+
+TEST_F(TerminalSessionTest, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAgain) {
+    // In a process group of its own, in the terminal's foreground, as a
+    // shell with job control starts it: the kernel never stops the pane's
+    // own group, which has no parent in the session.
+    Pane pane(
+        "python3 -c 'import os, sys; os.setpgid(0, 0); os.tcsetpgrp(0, os.getpgrp()); "
+        "os.execvp(sys.argv[1], sys.argv[1:])'");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(text("12"));
+    ASSERT_TRUE(pane.shows_model());
+
+    pane.signal_program(SIGTSTP);
+    Picture blank;
+    blank.rows.assign(ScreenModel::rows, "");
+    blank.cursor_row = 1;
+    blank.cursor_column = 1;
+    ASSERT_TRUE(pane.shows(blank));
+    EXPECT_EQ(terminal_settings(pane), pane.file("before"));
+
+    pane.signal_program(SIGCONT);
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
 TEST_F(TerminalSessionTest, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
@@ -697,7 +777,7 @@ TEST_F(TerminalSessionTest, TheWindowSizeComesFromTheTerminalNotFromLinesAndColu
     ASSERT_TRUE(pane.shows(start_up_screen()));
     const long peak = peak_memory_kb(pane);
     EXPECT_GT(peak, 0);
-    // Curses' three screens of 3000 by 3000 cells would take hundreds of MB.
+    // Screens of 3000 by 3000 cells, sized from those variables, would take hundreds of MB.
     EXPECT_LT(peak, 200 * 1024);
     // The window's real size: too small a window still shows the notice.
     pane.resize(60, 20);

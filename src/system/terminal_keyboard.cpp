@@ -1,73 +1,75 @@
 #include "system/terminal_keyboard.h"
 
-#include "system/curses_api.h"
+#include "system/terminfo.h"
 
 namespace spiraldo {
 
-Key key_of_terminal_code(int code) {
-    switch (code) {
-        case KEY_ENTER: return Key::of(Key::Kind::enter);
-        case KEY_BACKSPACE: return Key::of(Key::Kind::backspace);
-        case KEY_BREAK: return Key::of(Key::Kind::brk);
-        case KEY_LEFT: return Key::of(Key::Kind::left);
-        case KEY_RIGHT: return Key::of(Key::Kind::right);
-        // Home and End as the keypad and the older editing keypads send them.
-        case KEY_HOME:
-        case KEY_A1:
-        case KEY_FIND: return Key::of(Key::Kind::home);
-        case KEY_END:
-        case KEY_C1:
-        case KEY_SELECT: return Key::of(Key::Kind::end);
-        case KEY_DC: return Key::of(Key::Kind::del);
-        default: return Key::of(Key::Kind::other);
+TerminalKeyboard::TerminalKeyboard(TerminalSession& session, TerminalDisplay& display)
+    : session_(session), display_(display), decoder_(terminfo_key_strings()) {}
+
+bool TerminalKeyboard::fill(bool after_wait) {
+    std::size_t room = 0;
+    unsigned char* into = decoder_.room(room);
+    const long got = session_.read_input(into, room);
+    if (got < 0) {
+        gone_ = true;
+        return false;
     }
+    added(got, after_wait);
+    return true;
 }
 
-bool TerminalKeyboard::take_key(Key& key) {
-    for (;;) {
-        wint_t typed = 0;
-        const int got = wget_wch(stdscr, &typed);
-        if (got == KEY_CODE_YES) {
-            after_carriage_return_ = false;
-            if (typed == KEY_RESIZE) {
+void TerminalKeyboard::added(long count, bool after_wait) {
+    decoder_.added(static_cast<std::size_t>(count), after_wait);
+    pasting_ = count >= paste_bytes;
+}
+
+bool TerminalKeyboard::fill_ahead() {
+    if (decoder_.holds_partial()) return false;
+    if (pasting_) {
+        // No wait for keys between the parts of a paste: a carriage return
+        // at the end of one and a line feed at the start of the next are one
+        // Enter.
+        pasting_ = false;
+        switch (session_.wait(paste_wait_milliseconds, true)) {
+            case TerminalSession::Wake::input: return fill(false);
+            case TerminalSession::Wake::resized:
                 session_.take_window_size();
                 display_.redraw();
-                continue;
-            }
-            key = key_of_terminal_code(static_cast<int>(typed));
-            return true;
+                return false;
+            default: return false;
         }
-        if (got != OK) return false;
-        if (typed == '\n' && after_carriage_return_) {
-            after_carriage_return_ = false;
-            continue;
-        }
-        after_carriage_return_ = typed == '\r';
-        key = key_of_character(static_cast<unsigned long>(typed));
-        return true;
     }
+    if (session_.pauses() == pauses_seen_) return false;
+    pauses_seen_ = session_.pauses();
+    return session_.input_waiting() && fill(false);
 }
 
 Key TerminalKeyboard::read_key() {
-    // Set when the terminal said a key was there and curses gave none: after
-    // a few of those in a row the terminal has nothing more to give.
-    int empty_reads = 0;
     for (;;) {
-        if (session_.ending() || !session_.active()) return Key::of(Key::Kind::end_of_input);
+        if (gone_ || session_.ending() || !session_.active()) return Key::of(Key::Kind::end_of_input);
         if (ahead_) {
             const Key key = *ahead_;
             ahead_.reset();
             return key;
         }
         Key key;
-        if (take_key(key)) return key;
-
-        // A line feed after a wait is an Enter of its own.
-        after_carriage_return_ = false;
-        switch (session_.wait(-1, true)) {
-            case TerminalSession::Wake::input:
-                if (++empty_reads > 3) return Key::of(Key::Kind::end_of_input);
-                break;
+        if (decoder_.next(key)) return key;
+        // A key begun waits for the rest of it only so long.
+        const bool begun = decoder_.holds_partial();
+        TerminalSession::Wake woken = TerminalSession::Wake::input;
+        if (begun) {
+            woken = session_.wait(escape_delay_milliseconds, true);
+            if (woken == TerminalSession::Wake::input && !fill(true)) return Key::of(Key::Kind::end_of_input);
+        } else {
+            std::size_t room = 0;
+            unsigned char* into = decoder_.room(room);
+            long got = 0;
+            woken = session_.read_keys(into, room, got);
+            if (woken == TerminalSession::Wake::input) added(got, true);
+        }
+        switch (woken) {
+            case TerminalSession::Wake::input: break;
             case TerminalSession::Wake::resized:
                 session_.take_window_size();
                 display_.redraw();
@@ -75,23 +77,26 @@ Key TerminalKeyboard::read_key() {
             case TerminalSession::Wake::ending:
             case TerminalSession::Wake::hangup:
                 return Key::of(Key::Kind::end_of_input);
-            case TerminalSession::Wake::timeout: break;
+            case TerminalSession::Wake::timeout:
+                decoder_.expire();
+                break;
         }
     }
 }
 
 bool TerminalKeyboard::key_ready() {
     if (ahead_) return true;
-    if (session_.ending() || !session_.active()) return false;
+    if (gone_ || session_.ending() || !session_.active()) return false;
     Key key;
-    if (!take_key(key)) return false;
+    if (!decoder_.next(key) && !(fill_ahead() && decoder_.next(key))) return false;
     ahead_ = key;
     return true;
 }
 
 void TerminalKeyboard::discard_typeahead() {
     ahead_.reset();
-    if (session_.active()) flushinp();
+    decoder_.clear();
+    if (session_.active()) session_.discard_input();
 }
 
 }  // namespace spiraldo

@@ -1,0 +1,68 @@
+#pragma once
+// The keys in the bytes a terminal in raw mode sends. A key is a string of
+// the terminal's keys (from terminfo: the cursor and editing keys, and every
+// other key as one that cannot be taken), one of the usual CSI and SS3 forms
+// of the cursor and editing keys in either cursor-key mode (ESC [ D, ESC O D,
+// ESC [ 3 ~, ...; any other complete CSI or SS3 sequence is one key that
+// cannot be taken), a character of the user's character set (one key each,
+// as key_of_character has it), or a byte that is none of these (a key that
+// cannot be taken). Carriage return and line feed are always Enter; a line
+// feed right behind a carriage return, with no wait between them, is the
+// same Enter. Bytes that begin a longer key are held until the rest comes, or
+// until the caller's wait for it is over: then they stand for themselves (a
+// lone Escape, a cannot-be-taken key, before the bytes after it).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+
+namespace spiraldo {
+
+// What one of the terminal's keys sends, and the key it is.
+struct KeyString {
+    std::string bytes;
+    Key::Kind kind;
+};
+
+class TerminalKeyDecoder {
+public:
+    explicit TerminalKeyDecoder(std::vector<KeyString> key_strings);
+
+    // Where bytes read from the terminal go; size: how many fit there.
+    unsigned char* room(std::size_t& size);
+    // count bytes were put in the room; after_wait: the program waited for them.
+    void added(std::size_t count, bool after_wait);
+
+    // The next key of the bytes held; false when they hold no complete key.
+    bool next(Key& key) { return start_ != end_ && next_held(key); }
+    // The bytes held begin a key that more bytes may complete.
+    bool holds_partial() const { return partial_; }
+    // No more bytes came in time: the bytes held stand for themselves.
+    void expire();
+    // Forgets every byte held.
+    void clear();
+
+private:
+    enum class Result { key, partial };
+    bool next_held(Key& key);
+    Result decode(const unsigned char* bytes, std::size_t count, Key& key, std::size_t& length) const;
+    Result decode_escape(const unsigned char* bytes, std::size_t count, Key& key, std::size_t& length) const;
+
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+    bool partial_ = false;
+    bool expired_ = false;
+    bool after_carriage_return_ = false;
+    // In the order of their first bytes; those of each first byte are
+    // key_strings_[first_[byte]] to key_strings_[first_[byte + 1]].
+    std::vector<KeyString> key_strings_;
+    std::array<std::uint16_t, 257> first_{};
+    // A terminal gives at most about 4 KiB in one read.
+    std::array<unsigned char, 4096> bytes_{};
+};
+
+}  // namespace spiraldo

@@ -140,9 +140,9 @@ TEST_F(SpoolerRun, AbandonedReportIsNeverQueued) {
 // spooler: the lp found first on the PATH (here one of the test's own).
 TEST(DefaultPrinter, WithoutAParallelPortIsTheSpooler) {
     if (fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has /dev/lp0";
-    std::string pattern = (fs::temp_directory_path() / "spiraldo-default-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern;
+    const testing::TemporaryFolder made("default");
+    ASSERT_TRUE(made.made());
+    const fs::path& folder = made.path();
     const fs::path lp = folder / "lp";
     std::ofstream(lp) << "#!/bin/sh\necho \"$#\" > " << shell_quoted((folder / "arguments").string()) << "\ncat > "
                       << shell_quoted((folder / "job").string()) << "\necho 'request id is default-1 (0 file(s))'\n";
@@ -155,8 +155,6 @@ TEST(DefaultPrinter, WithoutAParallelPortIsTheSpooler) {
                                  menu_screen("3"));
     EXPECT_EQ(testing::file_contents(folder / "arguments"), "0\n");
     EXPECT_EQ(testing::file_contents(folder / "job"), report_bytes);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "temporary_folder.h"
+
 namespace spiraldo::testing {
 
 // Where the scheduler's own programs live; lpadmin and cupsreject are in sbin.
@@ -70,9 +72,8 @@ class PrivateScheduler {
 public:
     PrivateScheduler() {
         namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "spiraldo-cups-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) return;
-        folder_ = pattern;
+        if (!made_.made()) return;
+        folder_ = made_.path();
         for (const char* sub : {"spool", "tmp", "state", "cache", "log", "jobs", "bin/backend"})
             fs::create_directories(folder_ / sub);
         fs::create_symlink(cups_daemon_folder, folder_ / "bin/daemon");
@@ -111,11 +112,8 @@ public:
         running_ = process_ > 0 && eventually([this] { return answers(); });
     }
 
-    ~PrivateScheduler() {
-        stop();
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
+    // The folder goes after the scheduler has stopped.
+    ~PrivateScheduler() { stop(); }
     PrivateScheduler(const PrivateScheduler&) = delete;
     PrivateScheduler& operator=(const PrivateScheduler&) = delete;
 
@@ -172,6 +170,7 @@ public:
 private:
     std::filesystem::path jobs_folder(const std::string& queue) const { return folder_ / "jobs" / queue; }
 
+    TemporaryFolder made_{"cups"};
     std::filesystem::path folder_;
     pid_t process_ = -1;
     bool running_ = false;

@@ -14,6 +14,17 @@ inline std::string menu_screen(const char* choice) {
     return start_up_text_above_the_question() + "          QUALE ?    " + choice + "\n\f\n";
 }
 
+// The taps and the secondary as the typical run answers them, from row 15 on.
+inline const std::string taps_and_windings_rows =
+    "TENSIONI PRIMARIE < ZERO PER FINIRE >\n"
+    "\n"
+    "V 1 = 220\n"
+    "V 2 = 0\n"
+    "TENSIONI-CORRENTI SECONDARIE <0=FINE>\n"
+    "\n"
+    "V 1 = 12\n"
+    "A 1 = 7.4\n";
+
 inline const std::string rating_and_windings_screen =
     "\n"
     "\n"
@@ -28,16 +39,8 @@ inline const std::string rating_and_windings_screen =
     "\n"
     "\n"
     "\n"
-    "\n"
-    "TENSIONI PRIMARIE < ZERO PER FINIRE >\n"
-    "\n"
-    "V 1 = 220\n"
-    "V 2 = 0\n"
-    "TENSIONI-CORRENTI SECONDARIE <0=FINE>\n"
-    "\n"
-    "V 1 = 12\n"
-    "A 1 = 7.4\n"
-    "\f\n";
+    "\n" +
+    taps_and_windings_rows + "\f\n";
 
 inline std::string fill_factor_screen(const char* device_answer) {
     return "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3\n"
@@ -82,16 +85,7 @@ inline const std::string typical_entries = "1\\n100\\n220\\n0\\n12\\n\\n";
 // the taps have been asked again: the error's message on row 1, the taps
 // from row 14 on, written over the empty screen of the printer report.
 inline std::string recovered_screen(const std::string& message) {
-    return message + "\n" + std::string(13, '\n') +
-           "TENSIONI PRIMARIE < ZERO PER FINIRE >\n"
-           "\n"
-           "V 1 = 220\n"
-           "V 2 = 0\n"
-           "TENSIONI-CORRENTI SECONDARIE <0=FINE>\n"
-           "\n"
-           "V 1 = 12\n"
-           "A 1 = 7.4\n"
-           "\f\n";
+    return message + "\n" + std::string(13, '\n') + taps_and_windings_rows + "\f\n";
 }
 
 }  // namespace spiraldo::testing

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "program_process.h"
+#include "temporary_folder.h"
 #include "state/run_error.h"
 #include "typical_run_screens.h"
 
@@ -47,14 +48,10 @@ std::string contents(const fs::path& file) {
 class WholeRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "spiraldo-run-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(folder_.made());
+        dir_ = folder_.path();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    testing::TemporaryFolder folder_{"run"};
     fs::path dir_;
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "run_error_expectation.h"
+#include "temporary_folder.h"
 #include "system/line_printer_device.h"
 #include "system/system_printer.h"
 
@@ -35,14 +36,11 @@ protected:
     void SetUp() override {
         // As the program does when it starts: a reader that goes away gives EPIPE.
         std::signal(SIGPIPE, SIG_IGN);
-        std::string pattern = (fs::temp_directory_path() / "spiraldo-printer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(folder_.made());
+        dir_ = folder_.path();
     }
     void TearDown() override {
         for (int fd : fds_) ::close(fd);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
@@ -63,6 +61,7 @@ protected:
         fds_.erase(std::find(fds_.begin(), fds_.end(), fd));
     }
 
+    testing::TemporaryFolder folder_{"printer"};
     fs::path dir_;
     std::vector<int> fds_;
 };

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "private_scheduler.h"
+#include "temporary_folder.h"
 #include "state/run_error.h"
 #include "system/print_command_device.h"
 
@@ -34,17 +35,11 @@ protected:
         // As the program does when it starts.
         std::signal(SIGPIPE, SIG_IGN);
         std::signal(SIGXFSZ, SIG_IGN);
-        std::string pattern = (fs::temp_directory_path() / "spiraldo-command-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(folder_.made());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::string path(const char* name) const { return (folder_.path() / name).string(); }
 
-    fs::path dir_;
+    testing::TemporaryFolder folder_{"command"};
 };
 
 // The text of the run error the action raises, or "printed".

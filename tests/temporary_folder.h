@@ -1,0 +1,35 @@
+#pragma once
+// A folder of the test's own, made fresh under the system's temporary folder
+// and removed with everything in it when the test lets go of it.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace spiraldo::testing {
+
+class TemporaryFolder {
+public:
+    // Named spiraldo-<purpose>-XXXXXX; made() says whether it could be.
+    explicit TemporaryFolder(const std::string& purpose) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("spiraldo-" + purpose + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (made()) std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    bool made() const { return !path_.empty(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace spiraldo::testing

@@ -72,12 +72,7 @@ void LineEditor::place_cursor() {
 bool LineEditor::insert(char c) {
     if (text_.size() >= max_length) return false;
     const std::size_t old_length = text_.size();
-    // Typing at the end, the usual case, appends.
-    if (cursor_ == old_length) {
-        text_.push_back(c);
-    } else {
-        text_.insert(cursor_, 1, c);
-    }
+    text_.insert(cursor_, 1, c);
     const std::size_t from = cursor_++;
     redraw_from(from, old_length);
     return true;
@@ -86,11 +81,7 @@ bool LineEditor::insert(char c) {
 bool LineEditor::backspace() {
     if (cursor_ == 0) return false;
     const std::size_t old_length = text_.size();
-    if (cursor_-- == old_length) {
-        text_.pop_back();
-    } else {
-        text_.erase(cursor_, 1);
-    }
+    text_.erase(--cursor_, 1);
     redraw_from(cursor_, old_length);
     return true;
 }

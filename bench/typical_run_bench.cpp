@@ -10,7 +10,7 @@
 #include "console/console.h"
 #include "doubles/memory_printer_device.h"
 #include "doubles/scripted_keyboard.h"
-#include "system/plain_text_display.h"
+#include "plain_text/plain_text_display.h"
 #include "state/calc_state.h"
 
 namespace spiraldo {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "program_process.h"
-#include "temporary_folder.h"
+#include "harness/process.h"
+#include "harness/temporary_folder.h"
 #include "state/run_error.h"
 #include "typical_run_screens.h"
 

@@ -1,0 +1,122 @@
+#include "plain_text/teletype_display.h"
+
+#include <algorithm>
+
+namespace spiraldo {
+
+bool TeletypeDisplay::changed(int row) const {
+    const auto index = static_cast<std::size_t>(row);
+    return !known_[index] || shown_[index] != screen_.trimmed_view(row);
+}
+
+void TeletypeDisplay::write_row(int row) {
+    const std::string_view text = screen_.trimmed_view(row);
+    write(text);
+    write("\n");
+    shown_[static_cast<std::size_t>(row)] = text;
+    known_[static_cast<std::size_t>(row)] = true;
+}
+
+void TeletypeDisplay::write_changed_rows(int skip) {
+    // Rows above the one answered come out even when empty, as the layout has
+    // them; below it, only down to the last one with something new on it.
+    int last = skip > 0 ? skip - 1 : 0;
+    for (int row = ScreenModel::rows; row > last; --row) {
+        if (row != skip && changed(row) && !screen_.trimmed_view(row).empty()) {
+            last = row;
+            break;
+        }
+    }
+    for (int row = 1; row <= last; ++row) {
+        if (row == skip) continue;
+        if (row == line_row_) {
+            close_line();
+        } else if (changed(row)) {
+            close_line();
+            write_row(row);
+        }
+    }
+}
+
+void TeletypeDisplay::close_line() {
+    if (line_row_ == 0) return;
+    const int row = line_row_;
+    line_row_ = 0;
+    const std::string_view text = screen_.trimmed_view(row);
+    if (text.size() > line_cells_) write(text.substr(line_cells_));
+    write("\n");
+    shown_[static_cast<std::size_t>(row)] = text;
+    known_[static_cast<std::size_t>(row)] = true;
+}
+
+std::size_t TeletypeDisplay::cells_before_cursor() const {
+    // With a wrap pending the cursor stays on column 80, which is written.
+    return static_cast<std::size_t>(screen_.wrap_pending() ? screen_.column() : screen_.column() - 1);
+}
+
+void TeletypeDisplay::shown_up_to_cursor() {
+    for (int row = line_row_; row < screen_.row(); ++row) {
+        shown_[static_cast<std::size_t>(row)] = screen_.trimmed_view(row);
+        known_[static_cast<std::size_t>(row)] = true;
+    }
+    line_row_ = screen_.row();
+    line_cells_ = cells_before_cursor();
+}
+
+void TeletypeDisplay::before_wait() {
+    if (line_row_ != 0) {
+        // Between two waits with no Enter only typing moves the cursor, and
+        // the terminal has shown what was typed.
+        shown_up_to_cursor();
+    } else {
+        const int row = screen_.row();
+        write_changed_rows(row);
+        const std::string text = screen_.row_text(row);
+        line_row_ = row;
+        line_cells_ = cells_before_cursor();
+        write(std::string_view(text).substr(0, line_cells_));
+    }
+    flush();
+}
+
+void TeletypeDisplay::enter_read() {
+    // The terminal has shown the answer and gone to the next line.
+    if (line_row_ == 0) line_row_ = screen_.row();
+    for (int row = line_row_; row <= screen_.row(); ++row) {
+        shown_[static_cast<std::size_t>(row)] = screen_.trimmed_view(row);
+        known_[static_cast<std::size_t>(row)] = true;
+    }
+    line_row_ = 0;
+}
+
+void TeletypeDisplay::row_scrolled_off(std::string_view row_text) {
+    if (line_row_ == 1) {
+        close_line();
+    } else if (changed(1)) {
+        close_line();
+        write(row_text);
+        write("\n");
+    }
+    std::move(shown_.begin() + 2, shown_.begin() + ScreenModel::scroll_bottom + 1, shown_.begin() + 1);
+    std::move(known_.begin() + 2, known_.begin() + ScreenModel::scroll_bottom + 1, known_.begin() + 1);
+    shown_[ScreenModel::scroll_bottom].clear();
+    known_[ScreenModel::scroll_bottom] = false;
+    if (line_row_ > 1) --line_row_;
+}
+
+void TeletypeDisplay::end_screen() {
+    write_changed_rows(0);
+    close_line();
+    if (!screen_.empty()) write("\f\n");
+    shown_.fill({});
+    known_.fill(false);
+}
+
+void TeletypeDisplay::before_clear(const ScreenModel&) { end_screen(); }
+
+void TeletypeDisplay::finish(const ScreenModel&) {
+    end_screen();
+    flush();
+}
+
+}  // namespace spiraldo

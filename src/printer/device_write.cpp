@@ -1,0 +1,54 @@
+#include "printer/device_write.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+namespace spiraldo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A device whose poll always says ready (the parallel port) is tried again
+// after this much when it takes nothing.
+constexpr std::chrono::milliseconds retry_interval{20};
+// The longest wait for room before check runs again.
+constexpr std::chrono::milliseconds wait_slice{100};
+
+}  // namespace
+
+int write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds timeout,
+                    const std::function<void()>& check) {
+    std::size_t done = 0;
+    auto deadline = Clock::now() + timeout;
+    int idle_rounds = 0;
+    while (done < bytes.size()) {
+        if (check) check();
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+            deadline = Clock::now() + timeout;
+            idle_rounds = 0;
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+
+        // The device takes nothing now: wait for room until the deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return ETIMEDOUT;
+        if (idle_rounds++ > 0) std::this_thread::sleep_for(std::min(retry_interval, left));
+        pollfd waiting{fd, POLLOUT, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(std::min(left, wait_slice).count()));
+        if (ready < 0 && errno != EINTR) return errno;
+        if (ready > 0 && (waiting.revents & POLLNVAL) != 0) return EBADF;
+        // Ready, or an error that the next write reports (POLLERR: the reader went).
+    }
+    return 0;
+}
+
+}  // namespace spiraldo

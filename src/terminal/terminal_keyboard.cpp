@@ -1,0 +1,102 @@
+#include "terminal/terminal_keyboard.h"
+
+#include "terminal/terminfo.h"
+
+namespace spiraldo {
+
+TerminalKeyboard::TerminalKeyboard(TerminalSession& session, TerminalDisplay& display)
+    : session_(session), display_(display), decoder_(terminfo_key_strings()) {}
+
+bool TerminalKeyboard::fill(bool after_wait) {
+    std::size_t room = 0;
+    unsigned char* into = decoder_.room(room);
+    const long got = session_.read_input(into, room);
+    if (got < 0) {
+        gone_ = true;
+        return false;
+    }
+    added(got, after_wait);
+    return true;
+}
+
+void TerminalKeyboard::added(long count, bool after_wait) {
+    decoder_.added(static_cast<std::size_t>(count), after_wait);
+    pasting_ = count >= paste_bytes;
+}
+
+bool TerminalKeyboard::fill_ahead() {
+    if (decoder_.holds_partial()) return false;
+    if (pasting_) {
+        // No wait for keys between the parts of a paste: a carriage return
+        // at the end of one and a line feed at the start of the next are one
+        // Enter.
+        pasting_ = false;
+        switch (session_.wait(paste_wait_milliseconds, true)) {
+            case TerminalSession::Wake::input: return fill(false);
+            case TerminalSession::Wake::resized:
+                session_.take_window_size();
+                display_.redraw();
+                return false;
+            default: return false;
+        }
+    }
+    if (session_.pauses() == pauses_seen_) return false;
+    pauses_seen_ = session_.pauses();
+    return session_.input_waiting() && fill(false);
+}
+
+Key TerminalKeyboard::read_key() {
+    for (;;) {
+        if (gone_ || session_.ending() || !session_.active()) return Key::of(Key::Kind::end_of_input);
+        if (ahead_) {
+            const Key key = *ahead_;
+            ahead_.reset();
+            return key;
+        }
+        Key key;
+        if (decoder_.next(key)) return key;
+        // A key begun waits for the rest of it only so long.
+        const bool begun = decoder_.holds_partial();
+        TerminalSession::Wake woken = TerminalSession::Wake::input;
+        if (begun) {
+            woken = session_.wait(escape_delay_milliseconds, true);
+            if (woken == TerminalSession::Wake::input && !fill(true)) return Key::of(Key::Kind::end_of_input);
+        } else {
+            std::size_t room = 0;
+            unsigned char* into = decoder_.room(room);
+            long got = 0;
+            woken = session_.read_keys(into, room, got);
+            if (woken == TerminalSession::Wake::input) added(got, true);
+        }
+        switch (woken) {
+            case TerminalSession::Wake::input: break;
+            case TerminalSession::Wake::resized:
+                session_.take_window_size();
+                display_.redraw();
+                break;
+            case TerminalSession::Wake::ending:
+            case TerminalSession::Wake::hangup:
+                return Key::of(Key::Kind::end_of_input);
+            case TerminalSession::Wake::timeout:
+                decoder_.expire();
+                break;
+        }
+    }
+}
+
+bool TerminalKeyboard::key_ready() {
+    if (ahead_) return true;
+    if (gone_ || session_.ending() || !session_.active()) return false;
+    Key key;
+    if (!decoder_.next(key) && !(fill_ahead() && decoder_.next(key))) return false;
+    ahead_ = key;
+    return true;
+}
+
+void TerminalKeyboard::discard_typeahead() {
+    ahead_.reset();
+    decoder_.clear();
+    if (session_.active()) session_.discard_input();
+}
+
+}  // namespace spiraldo

@@ -1,0 +1,51 @@
+#pragma once
+// Keys from a real terminal in raw mode: the bytes waiting are read at once,
+// in one read, and decoded by the terminal's own key strings.
+
+#include <optional>
+
+#include "console/keyboard.h"
+#include "terminal/terminal_display.h"
+#include "terminal/terminal_key_decoder.h"
+#include "terminal/terminal_session.h"
+
+namespace spiraldo {
+
+class TerminalKeyboard : public Keyboard {
+public:
+    // A lone Escape is told from the start of a key's sequence this quickly.
+    static constexpr int escape_delay_milliseconds = 100;
+    // A read of this many bytes is more than anyone types at once: a paste,
+    // whose next part is waited for this long before the screen is drawn.
+    static constexpr long paste_bytes = 64;
+    static constexpr int paste_wait_milliseconds = 10;
+
+    TerminalKeyboard(TerminalSession& session, TerminalDisplay& display);
+
+    // Waits for a key. A change of window size is drawn while waiting; a
+    // request to end, or a terminal that is gone, gives the end of input.
+    Key read_key() override;
+    // Whether a key can be had without waiting; one found is kept for
+    // read_key. The terminal itself is looked at only after a pause, and
+    // in a paste: keys typed one at a time are read one at a time.
+    bool key_ready() override;
+    void discard_typeahead() override;
+
+private:
+    // Reads the bytes waiting; false when the terminal is gone.
+    bool fill(bool after_wait);
+    void added(long count, bool after_wait);
+    // More bytes of a paste, or typed during a pause, read without drawing
+    // the screen first.
+    bool fill_ahead();
+
+    TerminalSession& session_;
+    TerminalDisplay& display_;
+    TerminalKeyDecoder decoder_;
+    std::optional<Key> ahead_;
+    unsigned long pauses_seen_ = 0;
+    bool pasting_ = false;
+    bool gone_ = false;
+};
+
+}  // namespace spiraldo

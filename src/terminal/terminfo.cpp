@@ -1,0 +1,91 @@
+#include "terminal/terminfo.h"
+
+#include <cstring>
+
+// Everything term.h declares is used here alone.
+#include <term.h>
+
+namespace spiraldo {
+
+namespace {
+
+bool present(const char* text) { return text != nullptr && text != reinterpret_cast<const char*>(-1); }
+
+// The keys the answer line takes, by the name of their capability.
+struct NamedKey {
+    const char* name;
+    Key::Kind kind;
+};
+constexpr NamedKey taken_keys[] = {
+    {"kcub1", Key::Kind::left}, {"kcuf1", Key::Kind::right}, {"khome", Key::Kind::home},
+    // Home and End as the keypad and the older editing keypads send them.
+    {"ka1", Key::Kind::home},   {"kfnd", Key::Kind::home},   {"kend", Key::Kind::end},
+    {"kc1", Key::Kind::end},    {"kslt", Key::Kind::end},    {"kdch1", Key::Kind::del},
+    {"kbs", Key::Kind::backspace}, {"kent", Key::Kind::enter},
+};
+
+Key::Kind kind_of_capability(const char* name) {
+    for (const NamedKey& key : taken_keys)
+        if (std::strcmp(key.name, name) == 0) return key.kind;
+    return Key::Kind::other;
+}
+
+}  // namespace
+
+bool load_terminfo(const char* type, int fd) {
+    unload_terminfo();
+    int status = 0;
+    return setupterm(type, fd, &status) == 0;
+}
+
+void unload_terminfo() {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    cur_term = nullptr;
+}
+
+std::string without_padding(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+            const std::size_t close = text.find('>', i);
+            if (close != std::string_view::npos) {
+                i = close;
+                continue;
+            }
+        }
+        bytes += text[i];
+    }
+    return bytes;
+}
+
+std::string terminfo_pattern(const char* name) {
+    if (cur_term == nullptr) return {};
+    const char* text = tigetstr(name);
+    return present(text) ? std::string(text) : std::string();
+}
+
+std::string terminfo_string(const char* name) { return without_padding(terminfo_pattern(name)); }
+
+bool terminfo_flag(const char* name) { return cur_term != nullptr && tigetflag(name) > 0; }
+
+std::string terminfo_format(const std::string& pattern, int first, int second) {
+    if (pattern.empty()) return {};
+    const char* text = tiparm(pattern.c_str(), first, second);
+    return text != nullptr ? without_padding(text) : std::string();
+}
+
+std::vector<KeyString> terminfo_key_strings() {
+    std::vector<KeyString> keys;
+    if (cur_term == nullptr) return keys;
+    for (int i = 0; strnames[i] != nullptr; ++i) {
+        const char* name = strnames[i];
+        if (name[0] != 'k') continue;
+        const char* text = tigetstr(name);
+        if (!present(text) || *text == '\0') continue;
+        keys.push_back({text, kind_of_capability(name)});
+    }
+    return keys;
+}
+
+}  // namespace spiraldo

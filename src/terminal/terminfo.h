@@ -1,0 +1,38 @@
+#pragma once
+// The terminal's description from terminfo: the strings that draw on it and
+// the strings its keys send. term.h, whose capability macros (lines,
+// columns, ...) would clash with names of the program, is kept to
+// terminfo.cpp alone.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/terminal_key_decoder.h"
+
+namespace spiraldo {
+
+// Makes the entry of the terminal type the current one (fd: the terminal it
+// describes); false when terminfo has none. The entry before it, if any, goes.
+bool load_terminfo(const char* type, int fd);
+void unload_terminfo();
+
+// A string capability of the current entry, its padding marks ("$<5>")
+// removed, or an empty string when the entry has none.
+std::string terminfo_string(const char* name);
+// The same with the padding marks kept: a pattern for terminfo_format.
+std::string terminfo_pattern(const char* name);
+bool terminfo_flag(const char* name);
+// A pattern with its parameters filled in, the padding marks removed.
+std::string terminfo_format(const std::string& pattern, int first, int second = 0);
+
+std::string without_padding(std::string_view text);
+
+// Every key the current entry describes: the cursor and editing keys the
+// answer line takes (Left, Right, Home, End, Delete, Backspace, the keypad's
+// Enter, and the keypad and older editing keys that stand for Home and End)
+// as their kind, any other key (function keys, Up, Insert, ...) as a key
+// that cannot be taken.
+std::vector<KeyString> terminfo_key_strings();
+
+}  // namespace spiraldo

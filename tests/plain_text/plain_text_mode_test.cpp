@@ -1,0 +1,260 @@
+// The program as a process with its standard input and output redirected.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "plain_text/plain_text_display.h"
+#include "harness/process.h"
+#include "start_up_screen.h"
+
+namespace spiraldo {
+namespace {
+
+using testing::ProcessResult;
+using testing::run_with_input;
+
+const std::string menu_rows = testing::start_up_text_above_the_question();
+
+struct KeysCase {
+    const char* label;
+    const char* keys;    // printf's format
+    const char* answer;  // what stands after the menu's question at the end
+};
+
+std::ostream& operator<<(std::ostream& out, const KeysCase& c) { return out << c.label; }
+
+class PlainTextKeys : public ::testing::TestWithParam<KeysCase> {};
+
+// The program ends by itself, with status 0, having written its last screen.
+TEST_P(PlainTextKeys, WriteTheLastScreenAndEndWithStatusZero) {
+    const ProcessResult result = run_with_input(GetParam().keys);
+    ASSERT_EQ(result.status, 0);  // not killed at the deadline
+    EXPECT_EQ(result.output, menu_rows + "          QUALE ?" + GetParam().answer + "\n\f\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PlainTextKeys,
+    ::testing::Values(KeysCase{"ChoiceThree", "3\\n", "    3"},
+                      // The refused 4 stays as the default of the menu asked again.
+                      KeysCase{"EndOfInputAfterARefusedChoice", "4\\n\\n", "   4"},
+                      KeysCase{"ClosedInput", "", ""},
+                      KeysCase{"CarriageReturnsBeforeNewlinesAreDropped", "4\\r\\n3\\r\\n", "   4 3"},
+                      KeysCase{"BreakKey", "1\\003", "    1*Interruzione*"},
+                      // A lone carriage return is Enter, and the 3 after it is still typed.
+                      KeysCase{"LoneCarriageReturnBeforeAByte", "4\\r3\\n", "   4 3"},
+                      // Enter once, then the end of the input: no Enter for ever after.
+                      KeysCase{"CarriageReturnAtTheEndOfInput", "4\\r", "   4"}));
+
+// Waits until the process is blocked in the system call (by its number on
+// x86-64: write is 1, ppoll 271), for at most a few seconds.
+void wait_for_system_call(pid_t pid, const std::string& number) {
+    const std::string syscall_file = "/proc/" + std::to_string(pid) + "/syscall";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::ifstream in(syscall_file);
+        std::string call;
+        in >> call;
+        if (call == number || std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Starts the program with a pipe for its keys that stays open, waits until it
+// waits for them, sends the signal, and gives what it wrote.
+ProcessResult signal_at_the_menu(int number) {
+    int keys[2];
+    if (pipe2(keys, O_CLOEXEC) != 0) return {{}, -1};
+    testing::TestProcess program("exec " SPIRALDO_BINARY, keys[0]);
+    close(keys[0]);
+    wait_for_system_call(program.pid(), "271");
+    kill(program.pid(), number);
+    const ProcessResult result = program.finish();
+    close(keys[1]);
+    return result;
+}
+
+TEST(PlainTextMode, SigintAtAQuestionIsTheBreakKey) {
+    const ProcessResult result = signal_at_the_menu(SIGINT);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, menu_rows + "          QUALE ?    *Interruzione*\n\f\n");
+}
+
+TEST(PlainTextMode, SigtermAndSighupAtAQuestionEndTheProgramInOrder) {
+    for (int number : {SIGTERM, SIGHUP}) {
+        const ProcessResult result = signal_at_the_menu(number);
+        EXPECT_EQ(result.status, 0) << number;
+        EXPECT_EQ(result.output, menu_rows + "          QUALE ?\n\f\n") << number;
+    }
+}
+
+TEST(PlainTextMode, AReaderOfTheOutputThatGoesAwayDoesNotChangeTheStatus) {
+    // A hundred typical runs write far more than a pipe holds; the reader
+    // takes one byte and goes while the program is still writing.
+    const std::string command =
+        "bash -c 'for i in $(seq 100); do printf \"1\\n100\\n220\\n0\\n12\\n\\n\\n\\n\\n\"; done | " SPIRALDO_BINARY
+        " | head -c 1 >/dev/null; echo ${PIPESTATUS[1]}'";
+    EXPECT_EQ(testing::run_shell(command).output, "0\n");
+}
+
+TEST(PlainTextDisplay, WritesRowsThatScrollOffAndNothingForAnEmptyScreen) {
+    ScreenModel screen;
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    {
+        PlainTextDisplay display(screen, out);
+        screen.clear();  // nothing on the screen: nothing written
+        screen.put('A');
+        screen.new_line();
+        for (int i = 0; i < 23; ++i) screen.new_line();  // row 1 scrolls off once
+        screen.put('B');
+        display.finish(screen);
+    }
+    fclose(out);
+    std::string written(text, size);
+    free(text);
+    EXPECT_EQ(written, "A\n" + std::string(23, '\n') + "B\n\f\n");
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+using testing::run_shell;
+
+TEST(StandardOutput, ThatCannotBeWrittenIsReportedWithStatusOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {">/dev/full", "No space left on device"},
+        {">&-", "Bad file descriptor"},
+    };
+    for (const auto& [redirection, reason] : cases) {
+        const ProcessResult result = run_shell(SPIRALDO_BINARY " </dev/null " + std::string(redirection));
+        EXPECT_EQ(result.status, 1) << redirection;
+        EXPECT_EQ(result.output, std::string("spiraldo: standard output: ") + reason + "\n") << redirection;
+    }
+}
+
+TEST(StandardOutput, AReaderThatGoesAwayEndsTheProgramAsTheEndOfInputWould) {
+    // Endless keys: the program only ends because nobody reads any more.
+    const ProcessResult result = run_shell(
+        "bash -c 'e=$(mktemp); yes 1 | " SPIRALDO_BINARY " 2>\"$e\" | head -3; s=${PIPESTATUS[1]}; cat \"$e\"; "
+        "rm -f \"$e\"; echo status $s'",
+        std::chrono::seconds(20));
+    const std::string first_rows = "\n" + testing::start_up_rows[1] + "\n\n";
+    EXPECT_EQ(result.output, first_rows + "status 0\n");
+}
+
+// Waits until the process has taken every signal sent to it, for at most a few seconds.
+void wait_for_no_pending_signal(pid_t pid) {
+    const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::ifstream in(status_file);
+        bool pending = false;
+        for (std::string line; std::getline(in, line);)
+            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+                line.find_first_not_of("0 \t", 7) != std::string::npos)
+                pending = true;
+        if (!pending || std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Until the pipe of its output is full (the test does not read it) and the
+// program waits in a write.
+void wait_until_held_in_a_write(const testing::TestProcess& program) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int waiting = 0; waiting < 65536 && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ioctl(program.output_fd(), FIONREAD, &waiting);
+    }
+    wait_for_system_call(program.pid(), "1");
+}
+
+// A run of typical calculations in a file, as the keys.
+std::string typical_runs_file(int runs) {
+    char name[] = "/tmp/spiraldo-keys-XXXXXX";
+    const int fd = mkstemp(name);
+    std::string keys;
+    for (int i = 0; i < runs; ++i) keys += "1\n100\n220\n0\n12\n\n\n\n\n";
+    const ssize_t written = write(fd, keys.data(), keys.size());
+    close(fd);
+    EXPECT_EQ(written, static_cast<ssize_t>(keys.size()));
+    return name;
+}
+
+// A signal while standard output is blocked (a slow reader): every byte
+// written arrives, and the program then ends as the signal asks.
+TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
+    const std::string keys = typical_runs_file(300);
+    const std::string command = std::string("exec ") + SPIRALDO_BINARY " <" + keys;
+    const std::string whole = run_shell(command).output;
+    for (int number : {SIGTERM, SIGINT}) {
+        testing::TestProcess program(command);
+        wait_until_held_in_a_write(program);
+        kill(program.pid(), number);
+        // Only once the signal has been taken is the pipe read.
+        wait_for_no_pending_signal(program.pid());
+        const ProcessResult result = program.finish();
+        EXPECT_EQ(result.status, 0) << number;
+        // Up to its last screen, what the program wrote is the start of the
+        // whole transcript; the last screen is the start of the next screen
+        // there, up to the cursor where the signal ended the program.
+        ASSERT_GT(result.output.size(), 3u) << number;
+        const std::size_t last = result.output.rfind("\f\n", result.output.size() - 3);
+        ASSERT_NE(last, std::string::npos) << number;
+        const std::string before = result.output.substr(0, last + 2);
+        EXPECT_GT(before.size(), 65536u) << number;
+        EXPECT_TRUE(whole.compare(0, before.size(), before) == 0) << number;
+        std::string last_screen = result.output.substr(last + 2);
+        ASSERT_EQ(last_screen.substr(last_screen.size() - 3), "\n\f\n") << number;
+        last_screen.resize(last_screen.size() - 3);
+        const std::string interrupted = "*Interruzione*";
+        const bool broken = last_screen.size() >= interrupted.size() &&
+                            last_screen.compare(last_screen.size() - interrupted.size(), std::string::npos,
+                                                interrupted) == 0;
+        EXPECT_EQ(broken, number == SIGINT) << last_screen;
+        if (broken) last_screen.resize(last_screen.size() - interrupted.size());
+        EXPECT_TRUE(whole.compare(before.size(), last_screen.size(), last_screen) == 0)
+            << number << ": the last screen\n" << last_screen;
+    }
+    unlink(keys.c_str());
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// A reader that never reads holds the program in a write: a second signal
+// ends it, as that signal does.
+TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
+    const std::string keys = typical_runs_file(300);
+    testing::TestProcess program(std::string("exec ") + SPIRALDO_BINARY " <" + keys);
+    wait_until_held_in_a_write(program);
+    kill(program.pid(), SIGTERM);
+    wait_for_no_pending_signal(program.pid());
+    // Still held in its write, with nothing lost so far.
+    wait_for_system_call(program.pid(), "1");
+    kill(program.pid(), SIGTERM);
+    const ProcessResult result = program.finish();
+    EXPECT_EQ(result.signal, SIGTERM);
+    unlink(keys.c_str());
+}
+
+}  // namespace
+}  // namespace spiraldo

@@ -1,0 +1,73 @@
+// The teletype form of plain text mode, driven directly: the screen model,
+// and the keyboard's word that it is about to wait or that Enter was read.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "plain_text/plain_text_display.h"
+#include "plain_text/teletype_display.h"
+
+namespace spiraldo {
+namespace {
+
+// What a display wrote while the steps ran.
+template <typename DisplayType>
+std::string written_by(const std::function<void(ScreenModel&, DisplayType&)>& steps) {
+    ScreenModel screen;
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    {
+        DisplayType display(screen, out);
+        steps(screen, display);
+        display.finish(screen);
+    }
+    fclose(out);
+    std::string written(text, size);
+    free(text);
+    return written;
+}
+
+void lines(ScreenModel& screen, int count) {
+    for (int i = 1; i <= count; ++i) {
+        screen.write("L" + std::to_string(i));
+        screen.new_line();
+    }
+}
+
+TEST(TeletypeDisplay, WithoutWaitsWritesWhatPlainTextModeWrites) {
+    // Rows scroll off the top, the screen is cleared, the program ends.
+    const auto steps = [](ScreenModel& screen, auto&) {
+        lines(screen, 30);
+        screen.clear();
+        screen.move_cursor(5, 8);
+        screen.write("QUALE ?");
+    };
+    const std::string plain = written_by<PlainTextDisplay>(steps);
+    EXPECT_EQ(written_by<TeletypeDisplay>(steps), plain);
+    EXPECT_EQ(plain.substr(0, 9), "L1\nL2\nL3\n");
+}
+
+TEST(TeletypeDisplay, RowsShownBeforeAWaitDoNotComeOutAgainWhenTheyScroll) {
+    const std::string written = written_by<TeletypeDisplay>([](ScreenModel& screen, TeletypeDisplay& display) {
+        lines(screen, 23);
+        screen.write("Q? ");
+        display.before_wait();
+        // The terminal echoes the answer; the program takes it into the screen.
+        screen.write("x");
+        display.enter_read();
+        screen.new_line();  // row 1 scrolls off, already shown
+        screen.write("S");
+        screen.new_line();  // and row 2
+    });
+    std::string expected;
+    for (int i = 1; i <= 23; ++i) expected += "L" + std::to_string(i) + "\n";
+    EXPECT_EQ(written, expected + "Q? " + "S\n\f\n");
+}
+
+}  // namespace
+}  // namespace spiraldo

@@ -1,0 +1,741 @@
+// The program on a real terminal: the built program runs in a tmux pane of
+// 80x25, keys go in with send-keys and the pane is read with capture-pane.
+// The pane is compared with a screen model that went through the same keys
+// (the dialogue replayed on a scripted keyboard), so the terminal is checked
+// against the one truth of what the user should see.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/main_sequence.h"
+#include "console_fixture.h"
+#include "harness/eventually.h"
+#include "harness/private_scheduler.h"
+#include "harness/tmux_pane.h"
+#include "start_up_screen.h"
+#include "typical_run.h"
+#include "typical_run_screens.h"
+
+namespace spiraldo {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+using Kind = Key::Kind;
+
+class TerminalSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+TEST_F(TerminalSessionTest, MenuDialogueIsDrawnAsTheModelHoldsIt) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An invalid choice: the menu again, the 4 standing as its default.
+    pane.send({text("4"), enter});
+    Picture refused = start_up_screen();
+    refused.rows[13] = "          QUALE ?   4";
+    refused.cursor_column = 23;
+    ASSERT_TRUE(pane.shows(refused));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An answer corrected with Backspace, Home and End: 5 is left.
+    pane.send({text("x"), backspace, text("7"), home, text("5"), end, backspace});
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   4 5"));
+    ASSERT_TRUE(pane.shows_model());
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   5 5"));
+    ASSERT_TRUE(pane.shows_model());
+
+    // Left, Delete, Right, ^H and a key that cannot be taken: 86 is left,
+    // and the redrawn default covers only part of it.
+    pane.send({text("98"), left, left, del, right, text("6x"), control_h, function_key});
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   5 86"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?   86 6"));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An answer of 200 characters wraps over rows 14 to 16; as the default
+    // it no longer fits after the prompt and starts at row 15.
+    std::string long_answer;
+    for (int i = 0; i < 200; ++i) long_answer += static_cast<char>('A' + i % 26);
+    pane.send({text(long_answer), enter});
+    ASSERT_TRUE(pane.shows_row(15, long_answer.substr(0, 80)));
+    ASSERT_TRUE(pane.shows_model());
+
+    // Answers with a comma are refused two rows further down each time,
+    // until the screen scrolls: the menu moves up.
+    pane.send({text("7,7"), enter, text(std::string(150, 'c') + ",c"), enter, text("1,1"), enter});
+    ASSERT_TRUE(pane.shows_row(23, "Ricominciare da capo"));
+    ASSERT_TRUE(pane.shows_row(2, "                 M E N U"));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An answer typed on the last row scrolls the screen as it wraps.
+    pane.send(text(std::string(100, 'w')));
+    ASSERT_TRUE(pane.shows_row(24, std::string(21, 'w')));
+    ASSERT_TRUE(pane.shows_model());
+    // Refused by the menu, which is written again over the scrolled text.
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(5, "                 M E N UASF.TRIFASE"));
+    ASSERT_TRUE(pane.shows_model());
+
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The typical run to its report and back to the menu, as the model has it
+// at each step; the pane shows the start-up screen when called.
+void expect_the_typical_run(Pane& pane) {
+    // Single-phase, 100 VA, the tap 220 closed by 0, a secondary of 12 V whose
+    // proposed 7.4 A is taken with an empty answer.
+    pane.send({text("1"), enter, text("100"), enter});
+    ASSERT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA 100"));
+    pane.send({text("220"), enter, text("0"), enter, text("12"), enter});
+    ASSERT_TRUE(pane.shows_row(22, "A 1 = 7.4"));
+    ASSERT_TRUE(pane.shows_model());
+    // After the short pause, the fill factor with 1.3 offered, then the output question.
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>"));
+    pane.send(enter);
+
+    Picture waiting;
+    waiting.rows = testing::typical_report_rows;
+    waiting.rows.resize(ScreenModel::rows);
+    waiting.cursor_row = 18;
+    waiting.cursor_column = 1;
+    ASSERT_TRUE(pane.shows(waiting));
+    ASSERT_TRUE(pane.shows_model());
+
+    // An empty line at the final wait: the title and the menu on a cleared screen.
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+}
+
+TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    expect_the_typical_run(pane);
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+struct TerminalTypeCase {
+    const char* type;
+    bool second_screen;  // the terminal has one to leave at the end
+};
+
+std::ostream& operator<<(std::ostream& out, const TerminalTypeCase& c) { return out << c.type; }
+
+class TerminalType : public TerminalSessionTest, public ::testing::WithParamInterface<TerminalTypeCase> {};
+
+// The bytes written for other terminal types, on a real terminal.
+TEST_P(TerminalType, DrawsTheTypicalRunAndGivesTheTerminalBack) {
+    Pane pane(std::string("env TERM=") + GetParam().type);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    expect_the_typical_run(pane);
+    pane.send({text("12"), backspace, left, del, home, text("3"), end, text("x"), control_h, enter});
+    if (GetParam().second_screen) {
+        expect_clean_end(pane);
+        return;
+    }
+    // Without a second screen the last picture drawn stays (the menu with
+    // its answer, before the Enter), the cursor at the start of the bottom row.
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), "");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    std::vector<Stroke> drawn = pane.sent();
+    drawn.pop_back();
+    Picture last = model_after(drawn);
+    last.cursor_row = ScreenModel::rows;
+    last.cursor_column = 1;
+    EXPECT_TRUE(pane.shows(last));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalType,
+                         ::testing::Values(TerminalTypeCase{"xterm-256color", true}, TerminalTypeCase{"vt100", false},
+                                           TerminalTypeCase{"linux", false}),
+                         [](const ::testing::TestParamInfo<TerminalTypeCase>& c) {
+                             std::string name = c.param.type;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+// The typical run up to the output question, answered S: the report goes to the printer.
+void print_the_typical_run(Pane& pane) {
+    pane.send({text("1"), enter, text("100"), enter, text("220"), enter, text("0"), enter, text("12"), enter});
+    ASSERT_TRUE(pane.shows_row(22, "A 1 = 7.4"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>"));
+    pane.send({text("S"), enter});
+}
+
+TEST_F(TerminalSessionTest, PrinterThatIsTheTerminalLeavesNoTraceOnTheScreen) {
+    Pane pane("SPIRALDO_PRINTER=/dev/tty");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    print_the_typical_run(pane);
+    // The report was written over the screen; the title and the menu are then
+    // drawn whole, with nothing of the report left among them.
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, SpoolerSaysNothingOnTheScreenAndAFailedReportSaysWhy) {
+    if (!testing::cupsd_installed()) GTEST_SKIP() << "cupsd is not installed (Debian package cups-daemon)";
+    testing::PrivateScheduler scheduler;
+    ASSERT_TRUE(scheduler.running());
+    ASSERT_TRUE(scheduler.add_queue("test"));
+    // The first report goes to a queue that is not there (lp says so on its
+    // standard error), the second to the test queue.
+    const std::string mark = testing::shell_quoted(scheduler.folder().string() + "/failed once");
+    Pane pane(scheduler.environment() + "SPIRALDO_PRINTER=" +
+              testing::shell_quoted("|if [ -e " + mark + " ]; then lp -d test; else touch " + mark +
+                                    "; lp -d nosuch; fi"));
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    print_the_typical_run(pane);
+
+    Picture failed;
+    failed.rows.assign(ScreenModel::rows, "");
+    failed.rows[0] = "Periferica non disponibile";
+    failed.rows[14] = "TENSIONI PRIMARIE < ZERO PER FINIRE >";
+    failed.rows[16] = "V 1 =";
+    failed.cursor_row = 17;
+    failed.cursor_column = 7;
+    ASSERT_TRUE(pane.shows(failed));
+
+    pane.send({text("220"), enter, text("0"), enter, text("12"), enter, enter});
+    ASSERT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
+    pane.send(enter);
+    ASSERT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>"));
+    pane.send({text("S"), enter});
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    ASSERT_TRUE(scheduler.idle("test"));
+    EXPECT_EQ(scheduler.jobs("test"), std::vector<std::string>{testing::report_bytes});
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, WindowTooSmallShowsANoticeUntilItIsLargeEnough) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(text("12"));
+    ASSERT_TRUE(pane.shows_model());
+
+    pane.resize(60, 20);
+    Picture notice;
+    notice.rows.assign(20, "");
+    notice.rows[0] = "Finestra troppo piccola (80x24)";
+    notice.cursor_row = 1;
+    notice.cursor_column = 32;
+    ASSERT_TRUE(pane.shows(notice));
+
+    // Typed while the window is too small, drawn once it is large enough:
+    // an 80x24 window shows rows 1 to 24.
+    pane.send(text("3"));
+    pane.resize(80, 24);
+    Picture model = model_after(pane.sent());
+    EXPECT_EQ(model.rows[24], "");
+    model.rows.resize(24);
+    ASSERT_TRUE(pane.shows(model));
+
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({left, left, backspace, end, backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The window too small: the notice on the first row, the cursor after it.
+Picture notice_picture(int height, std::string_view notice) {
+    Picture picture;
+    picture.rows.assign(static_cast<std::size_t>(height), "");
+    picture.rows[0] = notice;
+    picture.cursor_row = 1;
+    picture.cursor_column = static_cast<int>(notice.size()) + 1;
+    return picture;
+}
+
+TEST_F(TerminalSessionTest, KeysRightBeforeAResizeOrAScrollAreDrawnAsTheModel) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+
+    // A key, and at once a larger window: the model at its top left, blanks beside and below.
+    pane.send(text("5"));
+    pane.resize(100, 30);
+    Picture larger = model_after(pane.sent());
+    larger.rows.resize(30);
+    ASSERT_TRUE(pane.shows(larger));
+    pane.send(backspace);
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows_model());
+
+    // A key, and at once a window one column too narrow: the notice, then
+    // the model again with the keys typed meanwhile.
+    pane.send(text("7"));
+    pane.resize(79, 25);
+    ASSERT_TRUE(pane.shows(notice_picture(25, "Finestra troppo piccola: servono almeno 80 colonne e 24 righe")));
+    pane.send(text("8"));
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows_model());
+
+    // Refused answers pasted at once scroll the screen, and the window loses
+    // row 25 right after: rows 1 to 24 of the model.
+    std::string refusals;
+    for (int i = 0; i < 6; ++i) refusals += "7,7\r";
+    pane.send(pasted(refusals + "12"));
+    pane.resize(80, 24);
+    Picture model = model_after(pane.sent());
+    model.rows.resize(24);
+    ASSERT_TRUE(pane.shows(model));
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows_model());
+
+    pane.send({backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellOnce) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.record_output();
+    // 255 characters are taken; the other 45 each ring the bell when typed
+    // one at a time, and together when pasted.
+    std::string paste;
+    for (int i = 0; i < 300; ++i) paste += static_cast<char>('0' + i % 10);
+    pane.send(pasted(paste));
+    ASSERT_TRUE(pane.shows_model());
+    const std::string written = pane.output();
+    const auto bells = std::count(written.begin(), written.end(), '\a');
+    EXPECT_GE(bells, 1);
+    EXPECT_LT(bells, 10) << "the refused keys of one paste rang the bell " << bells << " times";
+
+    // Keys typed ahead during a warning pause are all taken after it.
+    pane.send({backspace, enter});
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({text("1"), enter, text("3000"), enter, text("100"), enter, text("220"), enter});
+    ASSERT_TRUE(pane.shows_model());
+    pane.signal_program(SIGTERM);
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAgain) {
+    // In a process group of its own, in the terminal's foreground, as a
+    // shell with job control starts it: the kernel never stops the pane's
+    // own group, which has no parent in the session.
+    Pane pane(SPIRALDO_TEST_LAUNCHER);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(text("12"));
+    ASSERT_TRUE(pane.shows_model());
+
+    pane.signal_program(SIGTSTP);
+    Picture blank;
+    blank.rows.assign(ScreenModel::rows, "");
+    blank.cursor_row = 1;
+    blank.cursor_column = 1;
+    ASSERT_TRUE(pane.shows(blank));
+    EXPECT_EQ(terminal_settings(pane), pane.file("before"));
+
+    pane.signal_program(SIGCONT);
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+TEST_F(TerminalSessionTest, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("12"), named("C-c", Kind::brk)});
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    12*Interruzione*"));
+    ASSERT_TRUE(pane.shows_row(15, "Premere un tasto per tornare al sistema"));
+    // Keys typed during the brief pause are thrown away: keep pressing one
+    // until the program has ended.
+    eventually(
+        [&] {
+            if (pane.has_file("status")) return true;
+            pane.tmux({"send-keys", "-t", "t", "z"});
+            return false;
+        },
+        eventually_limit, 100ms);
+    expect_clean_end(pane);
+}
+
+struct SignalCase {
+    const char* name;
+    int number;
+};
+
+std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
+
+class TerminalSignal : public TerminalSessionTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalSignal, EndsTheProgramAndGivesTheTerminalBack) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(text("12"));
+    ASSERT_TRUE(pane.shows_model());
+    pane.signal_program(GetParam().number);
+    expect_clean_end(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
+                                           SignalCase{"SIGINT", SIGINT}));
+
+TEST_F(TerminalSessionTest, CrashSignalGivesTheTerminalBackAndKeepsItsDefault) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.signal_program(SIGSEGV);
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGSEGV) + "\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
+struct FallbackCase {
+    const char* label;
+    const char* launch;
+    const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const FallbackCase& c) { return out << c.label; }
+
+class TerminalFallback : public TerminalSessionTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(TerminalFallback, UsesPlainTextModeAndSaysWhyOnStandardError) {
+    Pane pane(GetParam().launch);
+    // Plain text mode on a terminal in its ordinary mode, line by line as on
+    // a teletype: the menu and its question stand there before any key; the
+    // typed line is echoed by the terminal.
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), std::string("spiraldo: ") + GetParam().reason + "; using plain text mode\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    EXPECT_TRUE(pane.shows_row(14, "          QUALE ?    3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnusableTerminal, TerminalFallback,
+    ::testing::Values(FallbackCase{"unset", "env -u TERM", "TERM is not set"},
+                      FallbackCase{"unknown", "env TERM=no-such-terminal",
+                                   "the terminal type \"no-such-terminal\" is unknown to terminfo"},
+                      FallbackCase{"no_cursor_addressing", "env TERM=dumb",
+                                   "the terminal type \"dumb\" cannot place the cursor"}));
+
+// Every signal whose default action ends the process, but the three that
+// end the program in order and the two that the program ignores.
+std::vector<SignalCase> ending_signals() {
+    std::vector<SignalCase> signals = {
+        {"SIGQUIT", SIGQUIT},     {"SIGILL", SIGILL},   {"SIGTRAP", SIGTRAP},     {"SIGABRT", SIGABRT},
+        {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},   {"SIGUSR1", SIGUSR1},     {"SIGSEGV", SIGSEGV},
+        {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM}, {"SIGSTKFLT", SIGSTKFLT}, {"SIGXCPU", SIGXCPU},
+        {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},
+        {"SIGSYS", SIGSYS},
+    };
+    static std::vector<std::string> real_time_names;
+    real_time_names.clear();
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        real_time_names.push_back("SIGRTMIN_plus_" + std::to_string(number - SIGRTMIN));
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        signals.push_back({real_time_names[static_cast<std::size_t>(number - SIGRTMIN)].c_str(), number});
+    return signals;
+}
+
+class TerminalEndingSignal : public TerminalSessionTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalEndingSignal, GivesTheTerminalBackThenEndsAsTheSignalWould) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.signal_program(GetParam().number);
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + GetParam().number) + "\n");
+    expect_terminal_given_back(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal, ::testing::ValuesIn(ending_signals()),
+                         [](const ::testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
+
+TEST_F(TerminalSessionTest, SignalsTheProgramIgnoresLeaveItRunning) {
+    for (int number : {SIGXFSZ, SIGPIPE}) {
+        Pane pane;
+        ASSERT_TRUE(pane.shows(start_up_screen()));
+        pane.signal_program(number);
+        pane.send(text("12"));
+        ASSERT_TRUE(pane.shows_model()) << number;
+        pane.send({backspace, backspace, text("3"), enter});
+        expect_clean_end(pane);
+    }
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// The peak of the program's resident memory, in kB.
+long peak_memory_kb(const Pane& pane) {
+    std::ifstream status("/proc/" + pane.file("pid").substr(0, pane.file("pid").find('\n')) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST_F(TerminalSessionTest, TheWindowSizeComesFromTheTerminalNotFromLinesAndColumns) {
+    Pane pane("env LINES=3000 COLUMNS=3000");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    const long peak = peak_memory_kb(pane);
+    EXPECT_GT(peak, 0);
+    // Screens of 3000 by 3000 cells, sized from those variables, would take hundreds of MB.
+    EXPECT_LT(peak, 200 * 1024);
+    // The window's real size: too small a window still shows the notice.
+    pane.resize(60, 20);
+    ASSERT_TRUE(pane.shows_row(1, "Finestra troppo piccola (80x24)"));
+    pane.resize(80, 25);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// What the program started in the pane has read so far, in characters, or
+// -1 once it is gone.
+long characters_read(const std::string& pid) {
+    std::ifstream io("/proc/" + pid + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// The program is in a wait for keys (ppoll is system call 271 on x86-64).
+bool waits_for_keys(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    std::string call;
+    in >> call;
+    return call == "271";
+}
+
+// Types each answer only once the program has taken the one before and waits
+// for keys again, as a person reading the question would.
+void answer_each_when_asked(Pane& pane, const std::vector<std::string>& answers) {
+    ASSERT_TRUE(pane.wait_for_file("pid"));
+    const std::string pid = pane.file("pid").substr(0, pane.file("pid").find('\n'));
+    long expected = -1;
+    for (const std::string& answer : answers) {
+        ASSERT_TRUE(eventually([&] {
+            return waits_for_keys(pid) && (expected < 0 || characters_read(pid) >= expected);
+        })) << "no question for the answer [" << answer << "]";
+        expected = characters_read(pid) + static_cast<long>(answer.size()) + 1;
+        if (!answer.empty()) pane.send(text(answer));
+        pane.send(enter);
+    }
+}
+
+// Every line the pane has shown, its history included, without the empty
+// lines at the bottom; each line ended by a newline.
+std::string pane_history(const Pane& pane) {
+    std::string text = pane.tmux({"capture-pane", "-p", "-S", "-", "-E", "-", "-t", "t"});
+    while (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
+    return text;
+}
+
+TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
+    Pane pane("env TERM=dumb");
+    // A refused menu choice, a refused power, then the typical run to its
+    // report and back to the menu, where 3 ends the program.
+    answer_each_when_asked(pane, {"4", "1", "3", "100", "220", "0", "12", "", "", "", "", "3"});
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+
+    std::vector<std::string> menu(testing::start_up_rows.begin(), testing::start_up_rows.end() - 1);
+    std::vector<std::string> expected = menu;
+    // The question asked again comes out again, with the refused answer as its default.
+    for (const char* line : {"          QUALE ?    4", "          QUALE ?   4 1", "", "", "", "",
+                             "DARE I VALORI < ZERO SE INCOGNITI >", "", "", "", "",
+                             // The warning, then the same question again.
+                             "POTENZA PRIMARIA =VA 3", "   VALORE MINIMO 5 VA (W)", "POTENZA PRIMARIA =VA 100", "",
+                             "", "", "", "TENSIONI PRIMARIE < ZERO PER FINIRE >", "", "V 1 = 220", "V 2 = 0",
+                             "TENSIONI-CORRENTI SECONDARIE <0=FINE>", "", "V 1 = 12", "A 1 = 7.4",
+                             // Each screen ends with the line of the form feed, which moves
+                             // the terminal down one line.
+                             "", "", "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3", "",
+                             "STAMPANTE O VIDEO ? <S/V>", "", "", "", "CALCOLI RELATIVI AD UN TRASFORMATORE", "",
+                             "MONOFASE DA VA =  100", "", "E SEZ.NUCLEO   =  11.5  CMq", "",
+                             "CON RENDIMENTO =  .895", "", "PRIMARIO:",
+                             "V = 0 - 220     I = .45 A       Nr. spire = 841.7      Diam. Filo =  .44  mm", "",
+                             "SECONDARIO:",
+                             "V = 12  V       I = 7.4 A       Nr. spire = 46.8       Diam. Filo =  1.79  mm", "",
+                             "AREA FINESTRA LAMIERINO =  4  CMq", "",
+                             // The empty answer to the final wait, on row 18.
+                             "", "", ""})
+        expected.push_back(line);
+    expected.insert(expected.end(), menu.begin(), menu.end());
+    expected.push_back("          QUALE ?    3");
+    std::string expected_text;
+    for (const std::string& line : expected) expected_text += line + "\n";
+    EXPECT_EQ(pane_history(pane), expected_text);
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+std::string program_pid(const Pane& pane) { return pane.file("pid").substr(0, pane.file("pid").find('\n')); }
+
+// The processor time the program has used, user and system, in clock ticks.
+long processor_ticks(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0;
+    long system = 0;
+    // After the name: state is field 3, utime field 14, stime field 15.
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+        if (number == 14) user = std::stol(field);
+        if (number == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+TEST_F(TerminalSessionTest, WaitingForAKeyTakesNoProcessorTime) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    // The cursor moves at Home itself, not only at the next key.
+    pane.send({text("20"), home});
+    ASSERT_TRUE(pane.shows_model());
+    ASSERT_EQ(pane.picture().cursor_column, 22);
+
+    const std::string pid = program_pid(pane);
+    const long before = processor_ticks(pid);
+    std::this_thread::sleep_for(2s);
+    // A busy wait would take most of the two seconds (200 ticks at 100 a second).
+    EXPECT_LT(processor_ticks(pid) - before, sysconf(_SC_CLK_TCK) / 10);
+    pane.send({end, backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The waits of the program: the pause polls the signal pipe alone, with a
+// time-out (poll is system call 7 on x86-64, the number of descriptors its
+// second argument); the wait for a key is a read of the terminal.
+bool in_the_pause(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/syscall");
+    std::string call;
+    std::string descriptors;
+    std::string count;
+    in >> call >> descriptors >> count;
+    return call == "7" && count == "0x1";
+}
+
+// Sends an answer below 5 VA to the first rating question, so that the
+// warning pause of 1,400 counts begins; gives the time just before the Enter.
+std::chrono::steady_clock::time_point start_the_warning_pause(Pane& pane) {
+    EXPECT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("1"), enter});
+    EXPECT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA"));
+    pane.send(text("3"));
+    const auto start = std::chrono::steady_clock::now();
+    pane.send(enter);
+    EXPECT_TRUE(pane.shows_row(9, "   VALORE MINIMO 5 VA (W)"));
+    return start;
+}
+
+// The question is asked again once the pause is over, on row 10 below the
+// warning; gives the time from the start.
+std::chrono::steady_clock::duration until_asked_again(const Pane& pane, std::chrono::steady_clock::time_point start) {
+    const bool asked = eventually(
+        [&] {
+            const Picture now = pane.picture();
+            return now.rows.size() >= 10 && now.rows[9] == "POTENZA PRIMARIA =VA" && now.cursor_column == 22;
+        },
+        20s);
+    if (!asked) ADD_FAILURE() << "the question is not asked again";
+    return std::chrono::steady_clock::now() - start;
+}
+
+TEST_F(TerminalSessionTest, TheWarningPauseOfFourteenHundredCountsLastsAboutOnePointFourSeconds) {
+    Pane pane;
+    const auto start = start_the_warning_pause(pane);
+    const auto lasted = until_asked_again(pane, start);
+    EXPECT_GE(lasted, 1390ms);
+    EXPECT_LE(lasted, 6s);  // generous: the machine is shared
+    ASSERT_TRUE(pane.shows_model());
+    pane.send({text("3"), enter});
+}
+
+TEST_F(TerminalSessionTest, AResizeDuringTheWarningPauseIsDrawnAtOnceAndThePauseGoesOn) {
+    Pane pane;
+    const auto start = start_the_warning_pause(pane);
+    const std::string pid = program_pid(pane);
+    pane.resize(60, 20);
+    ASSERT_TRUE(pane.shows_row(1, "Finestra troppo piccola (80x24)"));
+    EXPECT_TRUE(in_the_pause(pid)) << "the notice came only after the pause";
+    pane.resize(80, 25);
+    const auto lasted = until_asked_again(pane, start);
+    EXPECT_GE(lasted, 1390ms);
+    ASSERT_TRUE(pane.shows_model());
+}
+
+struct ResetCase {
+    const char* type;
+    const char* bytes;
+};
+
+std::ostream& operator<<(std::ostream& out, const ResetCase& c) { return out << c.type; }
+
+class CrashPath : public TerminalSessionTest, public ::testing::WithParamInterface<ResetCase> {};
+
+// A crash writes the terminal's reset (attributes, cursor, keypad, screen)
+// and nothing else; the padding marks of terminfo ($<2> in vt100's sgr0)
+// are not bytes for the terminal.
+TEST_P(CrashPath, WritesOnlyTheResetSequenceToThePane) {
+    Pane pane(std::string("env TERM=") + GetParam().type);
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    const std::string bytes_file = pane.file_path("bytes");
+    pane.tmux({"pipe-pane", "-O", "-t", "t", "cat > '" + bytes_file + "'"});
+    pane.signal_program(SIGSEGV);
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGSEGV) + "\n");
+    const std::string expected = GetParam().bytes;
+    eventually([&] { return pane.file("bytes").size() >= expected.size(); });
+    std::this_thread::sleep_for(100ms);  // anything more would be there by now
+    EXPECT_EQ(pane.file("bytes"), expected);
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, CrashPath,
+    ::testing::Values(ResetCase{"vt100", "\x1b[m\x0f\x1b[?1l\x1b>\r\n"},
+                      ResetCase{"screen", "\x1b[m\x0f\x1b[34h\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l"}));
+
+}  // namespace
+}  // namespace spiraldo

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "plain_text/plain_text_display.h"
+#include "harness/eventually.h"
 #include "harness/process.h"
 #include "start_up_screen.h"
 
@@ -60,14 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
 // x86-64: write is 1, ppoll 271), for at most a few seconds.
 void wait_for_system_call(pid_t pid, const std::string& number) {
     const std::string syscall_file = "/proc/" + std::to_string(pid) + "/syscall";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
+    testing::eventually([&] {
         std::ifstream in(syscall_file);
         std::string call;
         in >> call;
-        if (call == number || std::chrono::steady_clock::now() > deadline) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return call == number;
+    });
 }
 
 // Starts the program with a pipe for its keys that stays open, waits until it
@@ -160,27 +159,24 @@ TEST(StandardOutput, AReaderThatGoesAwayEndsTheProgramAsTheEndOfInputWould) {
 // Waits until the process has taken every signal sent to it, for at most a few seconds.
 void wait_for_no_pending_signal(pid_t pid) {
     const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
+    testing::eventually([&] {
         std::ifstream in(status_file);
-        bool pending = false;
         for (std::string line; std::getline(in, line);)
             if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
                 line.find_first_not_of("0 \t", 7) != std::string::npos)
-                pending = true;
-        if (!pending || std::chrono::steady_clock::now() > deadline) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+                return false;
+        return true;
+    });
 }
 
 // Until the pipe of its output is full (the test does not read it) and the
 // program waits in a write.
 void wait_until_held_in_a_write(const testing::TestProcess& program) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int waiting = 0; waiting < 65536 && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testing::eventually([&] {
+        int waiting = 0;
         ioctl(program.output_fd(), FIONREAD, &waiting);
-    }
+        return waiting >= 65536;
+    });
     wait_for_system_call(program.pid(), "1");
 }
 

@@ -141,7 +141,7 @@ void LinePrinterDevice::open() {
     if (regular_file_) lock_file();
     if (S_ISCHR(info.st_mode)) {
         int status = 0;
-        parallel_status_ = ::ioctl(fd_, LPGETSTATUS, &status) == 0;
+        parallel_status_ = query_port_status(fd_, status);
         screen_terminal_ = is_the_screen_terminal(fd_);
     }
     check_printer_status();
@@ -150,7 +150,7 @@ void LinePrinterDevice::open() {
 void LinePrinterDevice::check_printer_status() {
     if (!parallel_status_) return;
     int status = 0;
-    if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return;
+    if (!query_port_status(fd_, status)) return;
     if (const char* text = printer_status_message(status)) {
         close();
         raise_run_error(text);
@@ -199,6 +199,10 @@ void LinePrinterDevice::close() {
     ::close(fd_);
     fd_ = -1;
     parallel_status_ = regular_file_ = screen_terminal_ = false;
+}
+
+bool LinePrinterDevice::query_port_status(int fd, int& status) const {
+    return ::ioctl(fd, LPGETSTATUS, &status) == 0;
 }
 
 bool LinePrinterDevice::take_screen_overwritten() { return std::exchange(screen_overwritten_, false); }

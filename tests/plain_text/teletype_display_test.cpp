@@ -71,3 +71,60 @@ TEST(TeletypeDisplay, RowsShownBeforeAWaitDoNotComeOutAgainWhenTheyScroll) {
 
 }  // namespace
 }  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+struct TranscriptCase {
+    const char* label;
+    std::function<void(ScreenModel&, TeletypeDisplay&)> steps;
+    std::string written;
+};
+
+std::ostream& operator<<(std::ostream& out, const TranscriptCase& c) { return out << c.label; }
+
+std::string lines_written(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "L" + std::to_string(i) + "\n";
+    return text;
+}
+
+class TeletypeTranscript : public ::testing::TestWithParam<TranscriptCase> {};
+
+// What the program writes on a terminal that shows what is typed itself.
+TEST_P(TeletypeTranscript, HoldsEachRowOnceAsTheTerminalShowsIt) {
+    EXPECT_EQ(written_by<TeletypeDisplay>(GetParam().steps), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, TeletypeTranscript,
+    ::testing::Values(
+        // Typing between two waits is on the terminal already: only what the
+        // program wrote after it follows.
+        TranscriptCase{"TextAfterWhatWasTypedBetweenTwoWaits",
+                       [](ScreenModel& screen, TeletypeDisplay& display) {
+                           screen.write("Q? ");
+                           display.before_wait();
+                           screen.write("12");
+                           display.before_wait();
+                           screen.write("*Interruzione*");
+                       },
+                       "Q? *Interruzione*\n\f\n"},
+        // The answer's row, then two empty rows that scroll up with it, and
+        // the next question on the last row: both empty rows come out.
+        TranscriptCase{"EmptyRowsAcrossAScroll",
+                       [](ScreenModel& screen, TeletypeDisplay& display) {
+                           lines(screen, 22);
+                           screen.write("Q? ");
+                           display.before_wait();
+                           screen.write("x");
+                           display.enter_read();
+                           for (int i = 0; i < 3; ++i) screen.new_line();
+                           screen.write("R? ");
+                           display.before_wait();
+                       },
+                       lines_written(22) + "Q? " + "\n\n" + "R? " + "\n\f\n"}),
+    [](const ::testing::TestParamInfo<TranscriptCase>& c) { return std::string(c.param.label); });
+
+}  // namespace
+}  // namespace spiraldo

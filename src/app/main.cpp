@@ -51,6 +51,8 @@ int main(int argc, char* argv[]) {
         if (const auto session = TerminalSession::open(reason)) {
             TerminalDisplay display(*session);
             TerminalKeyboard keyboard(*session, display);
+            // A print command that keeps the program waiting gives way to the keys and the signals.
+            printer->watch_waits(&keyboard);
             Console console(screen, keyboard, *printer, display);
             return run_program(state, console);
         }
@@ -65,6 +67,7 @@ int main(int argc, char* argv[]) {
                                                                : std::make_unique<PlainTextDisplay>(screen, stdout);
     StreamKeyboard keyboard(STDIN_FILENO, display.get());
     StreamKeyboard::take_over_signals();
+    printer->watch_waits(&keyboard);
     Console console(screen, keyboard, *printer, *display);
     const int status = run_program(state, console);
     // A reader that went away ends the program as the end of the input does.

@@ -111,7 +111,7 @@ TEST_P(EndSignalWhileACommandRuns, EndsTheWaitAtOnceAndNothingIsQueued) {
     testing::PrivateScheduler scheduler;
     ASSERT_TRUE(scheduler.running());
     ASSERT_TRUE(scheduler.add_queue("test"));
-    const auto program = start("{ sleep 98; cat; } | lp -d test", scheduler.environment());
+    const auto program = start("sleep 98; lp -d test", scheduler.environment());
     const pid_t group = command_group();
     ASSERT_GT(group, 0);
 

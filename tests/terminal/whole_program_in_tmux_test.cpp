@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "console_fixture.h"
 #include "harness/eventually.h"
 #include "harness/private_scheduler.h"
+#include "harness/temporary_folder.h"
 #include "harness/tmux_pane.h"
 #include "start_up_screen.h"
 #include "typical_run.h"
@@ -239,6 +241,100 @@ TEST_F(TerminalSessionTest, SpoolerSaysNothingOnTheScreenAndAFailedReportSaysWhy
     ASSERT_TRUE(scheduler.idle("test"));
     EXPECT_EQ(scheduler.jobs("test"), std::vector<std::string>{testing::report_bytes});
     pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The processes of a process group that still run (a zombie has ended).
+bool group_still_runs(pid_t group) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        long parent = 0;
+        long process_group = 0;
+        fields >> state >> parent >> process_group;
+        if (process_group == group && state != 'Z') return true;
+    }
+    return false;
+}
+
+// The process group of a print command that wrote its shell's process into the file.
+pid_t group_in(const std::filesystem::path& file) {
+    if (!eventually([&] { return testing::file_contents(file).find('\n') != std::string::npos; })) return -1;
+    return std::stoi(testing::file_contents(file));
+}
+
+// Ctrl+C while the program waits for a print command that holds the report
+// long past its timeout: at once the command is killed with its job, and
+// the program does as the break key says.
+TEST_F(TerminalSessionTest, BreakKeyCutsTheWaitForAPrintCommandShort) {
+    if (!testing::cupsd_installed()) GTEST_SKIP() << "cupsd is not installed (Debian package cups-daemon)";
+    testing::PrivateScheduler scheduler;
+    ASSERT_TRUE(scheduler.running());
+    ASSERT_TRUE(scheduler.add_queue("test"));
+    const std::filesystem::path group_file = scheduler.folder() / "group";
+    Pane pane(scheduler.environment() + "SPIRALDO_PRINTER=" +
+              testing::shell_quoted("|echo $$ > " + testing::shell_quoted(group_file.string()) +
+                                    "; sleep 98; lp -d test"));
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    print_the_typical_run(pane);
+    const pid_t group = group_in(group_file);
+    ASSERT_GT(group, 0);
+
+    pane.send(named("C-c", Kind::brk));
+    const auto pressed = std::chrono::steady_clock::now();
+    // At the cursor, which the printed report left at its last screen column.
+    ASSERT_TRUE(pane.shows_row(1, std::string(55, ' ') + "*Interruzione*"));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s) << "not the 30 s of the command's timeout";
+    ASSERT_TRUE(pane.shows_row(2, "Premere un tasto per tornare al sistema"));
+    EXPECT_TRUE(eventually([&] { return !group_still_runs(group); }, 2s));
+    eventually(
+        [&] {
+            if (pane.has_file("status")) return true;
+            pane.tmux({"send-keys", "-t", "t", "z"});
+            return false;
+        },
+        eventually_limit, 100ms);
+    expect_clean_end(pane);
+    EXPECT_EQ(scheduler.run("lpstat -W all -o test"), "");
+    EXPECT_TRUE(scheduler.jobs("test").empty());
+}
+
+// Keys typed while the program waits for a print command are kept for the
+// next question: here the menu's, once the command has taken the report.
+TEST_F(TerminalSessionTest, KeysTypedWhileAPrintCommandRunsAnswerTheNextQuestion) {
+    const testing::TemporaryFolder folder("typed-ahead");
+    ASSERT_TRUE(folder.made());
+    const std::filesystem::path gate = folder.path() / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    const std::filesystem::path group_file = folder.path() / "group";
+    Pane pane("SPIRALDO_PRINTER=" + testing::shell_quoted("|echo $$ > " + testing::shell_quoted(group_file.string()) +
+                                                          "; read -r go < " + testing::shell_quoted(gate.string()) +
+                                                          "; cat > /dev/null"));
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    print_the_typical_run(pane);
+    ASSERT_GT(group_in(group_file), 0);
+    ASSERT_TRUE(pane.wait_for_file("pid"));
+    const std::string io = "/proc/" + pane.file("pid").substr(0, pane.file("pid").find('\n')) + "/io";
+    const auto characters_read = [&] {
+        std::ifstream in(io);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
+        return -1L;
+    };
+    const long before = characters_read();
+    pane.send({text("3"), enter});
+    // Taken in by the program while it still waits for the command.
+    ASSERT_TRUE(eventually([&] { return characters_read() >= before + 2; }));
+    // The command goes on, takes the report and ends: the menu, which the keys answer.
+    const int writer = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "go\n", 3), 3);
+    ::close(writer);
     expect_clean_end(pane);
 }
 

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "plain_text/quiet_terminal.h"
 #include "state/run_error.h"
 
 namespace spiraldo {
@@ -16,9 +17,11 @@ volatile std::sig_atomic_t signals_noted = 0;
 // The signals taken over, blocked while they are looked for before a wait.
 sigset_t taken_signals;
 
-// Before the program ends at once: no print command outlives it.
+// Before the program ends at once: no print command outlives it, and a
+// terminal whose echo the program took over has it back.
 void leave_at_once() {
     if (const int group = print_command_group(); group > 0) ::kill(-group, SIGKILL);
+    give_quiet_terminal_back();
 }
 
 void note_signal(int number) {

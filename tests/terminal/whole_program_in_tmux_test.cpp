@@ -663,27 +663,26 @@ std::string pane_history(const Pane& pane) {
     return text;
 }
 
-TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
-    Pane pane("env TERM=dumb");
-    // A refused menu choice, a refused power, then the typical run to its
-    // report and back to the menu, where 3 ends the program.
-    answer_each_when_asked(pane, {"4", "1", "3", "100", "220", "0", "12", "", "", "", "", "3"});
-    EXPECT_EQ(pane.exit_status(), "0\n");
-    EXPECT_EQ(pane.file("after"), pane.file("before"));
+// The answers of a dialogue line by line: a refused menu choice, a refused
+// power, then the typical run to its report and back to the menu, where 3
+// ends the program.
+const std::vector<std::string> line_by_line_answers = {"4", "1", "3", "100", "220", "0", "12", "", "", "", "", "3"};
 
+// What the program writes for those answers, each typed answer with it as the
+// terminal shows it; a line of a form feed ends each screen. A question's row
+// comes out up to the cursor, the blanks before an empty answer included.
+std::string line_by_line_dialogue() {
     std::vector<std::string> menu(testing::start_up_rows.begin(), testing::start_up_rows.end() - 1);
-    std::vector<std::string> expected = menu;
+    std::vector<std::string> lines = menu;
     // The question asked again comes out again, with the refused answer as its default.
-    for (const char* line : {"          QUALE ?    4", "          QUALE ?   4 1", "", "", "", "",
+    for (const char* line : {"          QUALE ?    4", "          QUALE ?   4 1", "\f", "", "",
                              "DARE I VALORI < ZERO SE INCOGNITI >", "", "", "", "",
                              // The warning, then the same question again.
                              "POTENZA PRIMARIA =VA 3", "   VALORE MINIMO 5 VA (W)", "POTENZA PRIMARIA =VA 100", "",
                              "", "", "", "TENSIONI PRIMARIE < ZERO PER FINIRE >", "", "V 1 = 220", "V 2 = 0",
-                             "TENSIONI-CORRENTI SECONDARIE <0=FINE>", "", "V 1 = 12", "A 1 = 7.4",
-                             // Each screen ends with the line of the form feed, which moves
-                             // the terminal down one line.
-                             "", "", "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3", "",
-                             "STAMPANTE O VIDEO ? <S/V>", "", "", "", "CALCOLI RELATIVI AD UN TRASFORMATORE", "",
+                             "TENSIONI-CORRENTI SECONDARIE <0=FINE>", "", "V 1 = 12", "A 1 = 7.4 ", "\f",
+                             "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3 ", "",
+                             "STAMPANTE O VIDEO ? <S/V>  ", "\f", "", "CALCOLI RELATIVI AD UN TRASFORMATORE", "",
                              "MONOFASE DA VA =  100", "", "E SEZ.NUCLEO   =  11.5  CMq", "",
                              "CON RENDIMENTO =  .895", "", "PRIMARIO:",
                              "V = 0 - 220     I = .45 A       Nr. spire = 841.7      Diam. Filo =  .44  mm", "",
@@ -691,13 +690,52 @@ TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLi
                              "V = 12  V       I = 7.4 A       Nr. spire = 46.8       Diam. Filo =  1.79  mm", "",
                              "AREA FINESTRA LAMIERINO =  4  CMq", "",
                              // The empty answer to the final wait, on row 18.
-                             "", "", ""})
-        expected.push_back(line);
-    expected.insert(expected.end(), menu.begin(), menu.end());
-    expected.push_back("          QUALE ?    3");
-    std::string expected_text;
-    for (const std::string& line : expected) expected_text += line + "\n";
-    EXPECT_EQ(pane_history(pane), expected_text);
+                             "", "\f"})
+        lines.push_back(line);
+    lines.insert(lines.end(), menu.begin(), menu.end());
+    lines.push_back("          QUALE ?    3");
+    lines.push_back("\f");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// The same as the terminal shows it: a form feed moves it down one line, the
+// blanks at the end of a line are not seen, nor the empty lines at the bottom.
+std::string as_the_terminal_shows(const std::string& text) {
+    std::istringstream lines(text);
+    std::string shown;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "\f") line = "\n";
+        line.erase(line.find_last_not_of(' ') + 1);
+        shown += line + "\n";
+    }
+    while (shown.size() >= 2 && shown.compare(shown.size() - 2, 2, "\n\n") == 0) shown.pop_back();
+    return shown;
+}
+
+TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
+    Pane pane("env TERM=dumb");
+    answer_each_when_asked(pane, line_by_line_answers);
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    EXPECT_EQ(pane_history(pane), as_the_terminal_shows(line_by_line_dialogue()));
+}
+
+// Keys typed at the terminal, standard output through tee into a log: each
+// question is on the terminal before its answer is typed, each answer shows
+// once, and the log holds the whole dialogue, the answers with it.
+TEST_F(TerminalSessionTest, ThroughTeeTheDialogueIsShownLineByLineAndTheLogHoldsTheAnswers) {
+    const testing::TemporaryFolder folder("tee");
+    ASSERT_TRUE(folder.made());
+    const std::string log = (folder.path() / "log").string();
+    Pane pane("sh -c '\"$@\" | tee " + testing::shell_quoted(log) + "' sh");
+    answer_each_when_asked(pane, line_by_line_answers);
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), "");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    EXPECT_EQ(pane_history(pane), as_the_terminal_shows(line_by_line_dialogue()));
+    EXPECT_EQ(testing::file_contents(log), line_by_line_dialogue());
 }
 
 }  // namespace

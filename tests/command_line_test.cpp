@@ -225,7 +225,7 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(err, "spiraldo: write error: No space left on device\n");
+    EXPECT_EQ(err, "spiraldo: standard output: No space left on device\n");
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
     // Standard error into the pipe, standard output onto a full device.
     const testing::ProcessResult result = testing::run_shell("'" SPIRALDO_BINARY "' --version 2>&1 >/dev/full");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, "spiraldo: write error: No space left on device\n");
+    EXPECT_EQ(result.output, "spiraldo: standard output: No space left on device\n");
 }
 
 }  // namespace

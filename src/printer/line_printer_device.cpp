@@ -126,6 +126,7 @@ void LinePrinterDevice::lock_file() {
         if (errno != EWOULDBLOCK) return;
         // Another session is printing a report into the file.
         if (Clock::now() >= deadline) fail(ETIMEDOUT);
+        look_meanwhile_or_close();
         std::this_thread::sleep_for(lock_retry_interval);
     }
 }
@@ -147,6 +148,16 @@ void LinePrinterDevice::open() {
     check_printer_status();
 }
 
+// A break key or a request to end while the device keeps the program waiting.
+void LinePrinterDevice::look_meanwhile_or_close() {
+    try {
+        look_meanwhile();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
 void LinePrinterDevice::check_printer_status() {
     if (!parallel_status_) return;
     int status = 0;
@@ -159,8 +170,11 @@ void LinePrinterDevice::check_printer_status() {
 
 void LinePrinterDevice::write_now(std::string_view bytes) {
     if (screen_terminal_) screen_overwritten_ = true;
-    if (const int error = write_to_device(fd_, bytes, timeout_, [this] { check_printer_status(); }); error != 0)
-        fail(error);
+    const auto check = [this] {
+        look_meanwhile_or_close();
+        check_printer_status();
+    };
+    if (const int error = write_to_device(fd_, bytes, timeout_, check); error != 0) fail(error);
 }
 
 void LinePrinterDevice::write(std::string_view bytes) {

@@ -45,6 +45,7 @@ private:
     int open_path() const;
     void lock_file();
     void check_printer_status();
+    void look_meanwhile_or_close();
     void write_now(std::string_view bytes);
     [[noreturn]] void fail(int error);
 

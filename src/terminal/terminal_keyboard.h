@@ -2,16 +2,17 @@
 // Keys from a real terminal in raw mode: the bytes waiting are read at once,
 // in one read, and decoded by the terminal's own key strings.
 
-#include <optional>
+#include <deque>
 
 #include "console/keyboard.h"
+#include "console/printer.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_key_decoder.h"
 #include "terminal/terminal_session.h"
 
 namespace spiraldo {
 
-class TerminalKeyboard : public Keyboard {
+class TerminalKeyboard : public Keyboard, public WaitWatch {
 public:
     // A lone Escape is told from the start of a key's sequence this quickly.
     static constexpr int escape_delay_milliseconds = 100;
@@ -30,6 +31,9 @@ public:
     // in a paste: keys typed one at a time are read one at a time.
     bool key_ready() override;
     void discard_typeahead() override;
+    // While the printer waits: the keys typed meanwhile are read and kept,
+    // but a break key; a request to end, or a terminal gone, ends the input.
+    void look_meanwhile() override;
 
 private:
     // Reads the bytes waiting; false when the terminal is gone.
@@ -42,7 +46,7 @@ private:
     TerminalSession& session_;
     TerminalDisplay& display_;
     TerminalKeyDecoder decoder_;
-    std::optional<Key> ahead_;
+    std::deque<Key> ahead_;  // found before they were asked for
     unsigned long pauses_seen_ = 0;
     bool pasting_ = false;
     bool gone_ = false;

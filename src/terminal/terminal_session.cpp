@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "console/printer.h"
 #include "terminal/terminfo.h"
 
 namespace spiraldo {
@@ -166,6 +167,11 @@ void wake_up(char why) {
     }
 }
 
+// Before the program ends at once: no print command outlives it.
+void kill_print_command() {
+    if (const int group = print_command_group(); group > 0) ::kill(-group, SIGKILL);
+}
+
 // Its only work is to interrupt the read it comes in.
 extern "C" void on_cut_short_signal(int) {}
 
@@ -173,6 +179,7 @@ extern "C" void on_end_signal(int number) {
     const int saved_errno = errno;
     if (end_requested && terminal_taken) {
         // The first request was not acted upon: leave without the program's help.
+        kill_print_command();
         put_terminal_back();
         _exit(0);
     }
@@ -191,6 +198,7 @@ extern "C" void on_resize_signal(int) {
 
 // A signal that ends the process: the terminal first, then the signal's own end.
 extern "C" void on_ending_signal(int number) {
+    kill_print_command();
     put_terminal_back();
     // The handler was reset to the default on entry (SA_RESETHAND): raised
     // again, the signal takes its default course once the handler returns.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "console/line_editor.h"
 #include "plain_text/plain_text_display.h"
 #include "plain_text/teletype_display.h"
 
@@ -67,6 +68,45 @@ TEST(TeletypeDisplay, RowsShownBeforeAWaitDoNotComeOutAgainWhenTheyScroll) {
     std::string expected;
     for (int i = 1; i <= 23; ++i) expected += "L" + std::to_string(i) + "\n";
     EXPECT_EQ(written, expected + "Q? " + "S\n\f\n");
+}
+
+// The teletype that echoes the keys itself, the terminal's own echo being off.
+class EchoingTeletype : public TeletypeDisplay {
+public:
+    EchoingTeletype(ScreenModel& screen, std::FILE* out) : TeletypeDisplay(screen, out, true) {}
+};
+
+TEST(TeletypeDisplay, EchoingTheKeysWritesWhatWasTypedAndErasedOnce) {
+    const std::string written = written_by<EchoingTeletype>([](ScreenModel& screen, EchoingTeletype& display) {
+        screen.write("Q? ");
+        display.before_wait();
+        LineEditor answer(screen);
+        answer.insert('1');
+        answer.insert('2');
+        display.before_wait();
+        answer.backspace();
+        answer.insert('3');
+        display.enter_read();
+        answer.finish();
+        screen.new_line();
+        // Typed ahead: the question comes out with its answer.
+        screen.write("R? ");
+        LineEditor ahead(screen);
+        ahead.insert('x');
+        display.enter_read();
+        ahead.finish();
+        screen.new_line();
+        // An answer cut short by the end: the rest of its row, and the line ended.
+        screen.write("S? ");
+        display.before_wait();
+        LineEditor cut(screen);
+        cut.insert('y');
+        cut.insert('z');
+        display.before_wait();
+        cut.backspace();
+        screen.write("*Interruzione*");
+    });
+    EXPECT_EQ(written, "Q? 12\b \b3\nR? x\nS? yz\b \b*Interruzione*\n\f\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "terminal/terminal_key_decoder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -13,6 +14,9 @@ namespace {
 constexpr unsigned char escape = 0x1b;
 // A CSI sequence longer than this is not taken for a key.
 constexpr std::size_t longest_sequence = 32;
+// An X10 mouse report: ESC [ M, then the button, the column and the row as
+// one byte each.
+constexpr std::size_t x10_mouse_report = 6;
 
 bool final_byte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7e; }
 
@@ -49,12 +53,17 @@ Key::Kind ss3_kind(unsigned char final) {
 
 }  // namespace
 
-TerminalKeyDecoder::TerminalKeyDecoder(std::vector<KeyString> key_strings) {
+TerminalKeyDecoder::TerminalKeyDecoder(std::vector<KeyString> key_strings, int erase) {
+    // Bytes whose meaning no setting of the terminal changes.
+    if (erase >= 0 && erase <= 0xff && erase != '\r' && erase != '\n' && erase != escape && erase != 0x03)
+        erase_ = erase;
+    longest_key_ = std::max<std::size_t>({longest_sequence, x10_mouse_report, MB_LEN_MAX});
     const auto first_byte = [](const KeyString& key) { return static_cast<unsigned char>(key.bytes[0]); };
     for (KeyString& key : key_strings) {
         if (key.bytes.empty()) continue;
         // Carriage return and line feed are Enter whatever the terminal says.
         if (first_byte(key) == '\r' || first_byte(key) == '\n') continue;
+        longest_key_ = std::max(longest_key_, key.bytes.size());
         key_strings_.push_back(std::move(key));
     }
     // Of two keys that send the same bytes, the one the answer line takes
@@ -124,6 +133,10 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::decode(const unsigned char* bytes
                                                       std::size_t& length) const {
     const unsigned char first = bytes[0];
     length = 1;
+    if (first == erase_) {
+        key = Key::of(Key::Kind::backspace);
+        return Result::key;
+    }
     if (first_[first] != first_[first + 1u]) {
         // The longest key string the bytes begin with; held while they may
         // still become a longer one.
@@ -173,11 +186,25 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::decode_escape(const unsigned char
     length = 1;
     if (count == 1) return expired_ ? Result::key : Result::partial;
     if (bytes[1] == '[') {
+        if (count > 2 && bytes[2] == 'M') {
+            // An X10 mouse report, whatever its three bytes are; cut short
+            // when the rest does not come in time.
+            if (count < x10_mouse_report && !expired_) return Result::partial;
+            key = Key::of(Key::Kind::other);
+            length = std::min(count, x10_mouse_report);
+            return Result::key;
+        }
+        // An SGR or urxvt mouse report, a focus report, any other sequence:
+        // parameters (the SGR form's < among them), intermediates, a final
+        // byte. Only so many bytes are looked at, wherever the reads cut
+        // them, so that the same bytes always give the same keys.
+        const std::size_t limit = std::min(count, longest_sequence);
         std::size_t i = 2;
-        while (i < count && bytes[i] >= 0x30 && bytes[i] <= 0x3f) ++i;
+        while (i < limit && bytes[i] >= 0x30 && bytes[i] <= 0x3f) ++i;
         const std::size_t parameters_end = i;
-        while (i < count && bytes[i] >= 0x20 && bytes[i] <= 0x2f) ++i;
-        if (i == count) return expired_ || count >= longest_sequence ? Result::key : Result::partial;
+        while (i < limit && bytes[i] >= 0x20 && bytes[i] <= 0x2f) ++i;
+        if (i == longest_sequence) return Result::key;
+        if (i == count) return expired_ ? Result::key : Result::partial;
         if (!final_byte(bytes[i])) return Result::key;
         const std::string_view parameters(reinterpret_cast<const char*>(bytes) + 2, parameters_end - 2);
         key = Key::of(csi_kind(parameters, i > parameters_end, bytes[i]));

@@ -11,6 +11,14 @@
 // same Enter. Bytes that begin a longer key are held until the rest comes, or
 // until the caller's wait for it is over: then they stand for themselves (a
 // lone Escape, a cannot-be-taken key, before the bytes after it).
+//
+// The erase character of the terminal's modes (what stty erase shows) is
+// Backspace, whatever key of the entry sends the same byte; byte 8 and byte
+// 127 are Backspace where no key of the entry sends them (an entry's kcub1=^H
+// is Left, its kdch1=^? Delete). Mouse reports of a terminal left in a mouse
+// mode (SGR ESC [ < b ; x ; y M or m, urxvt ESC [ b ; x ; y M, X10 ESC [ M
+// and three bytes) and focus reports (ESC [ I, ESC [ O) are whole keys that
+// cannot be taken: nothing of them is typed into an answer.
 
 #include <array>
 #include <cstddef>
@@ -30,7 +38,10 @@ struct KeyString {
 
 class TerminalKeyDecoder {
 public:
-    explicit TerminalKeyDecoder(std::vector<KeyString> key_strings);
+    // erase: the terminal's erase character, or no_erase. Carriage return,
+    // line feed, Escape and Ctrl+C keep their own meaning.
+    static constexpr int no_erase = -1;
+    explicit TerminalKeyDecoder(std::vector<KeyString> key_strings, int erase = no_erase);
 
     // Where bytes read from the terminal go; size: how many fit there.
     unsigned char* room(std::size_t& size);
@@ -45,6 +56,11 @@ public:
     void expire();
     // Forgets every byte held.
     void clear();
+    // How many bytes are held, read and not yet given as keys.
+    std::size_t held() const { return end_ - start_; }
+    // The most bytes one key can have: the bytes held while a key is begun
+    // are always fewer.
+    std::size_t longest_key() const { return longest_key_; }
 
 private:
     enum class Result { key, partial };
@@ -57,6 +73,8 @@ private:
     bool partial_ = false;
     bool expired_ = false;
     bool after_carriage_return_ = false;
+    int erase_ = no_erase;
+    std::size_t longest_key_ = 0;
     // In the order of their first bytes; those of each first byte are
     // key_strings_[first_[byte]] to key_strings_[first_[byte + 1]].
     std::vector<KeyString> key_strings_;

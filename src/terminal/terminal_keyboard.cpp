@@ -6,7 +6,7 @@
 namespace spiraldo {
 
 TerminalKeyboard::TerminalKeyboard(TerminalSession& session, TerminalDisplay& display)
-    : session_(session), display_(display), decoder_(terminfo_key_strings()) {}
+    : session_(session), display_(display), decoder_(terminfo_key_strings(), session.erase_character()) {}
 
 bool TerminalKeyboard::fill(bool after_wait) {
     std::size_t room = 0;

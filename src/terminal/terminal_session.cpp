@@ -422,6 +422,11 @@ void TerminalSession::restore() {
 
 bool TerminalSession::ending() const { return end_requested != 0; }
 
+int TerminalSession::erase_character() const {
+    if (!input_modes_saved || saved_input_modes.c_cc[VERASE] == _POSIX_VDISABLE) return -1;
+    return saved_input_modes.c_cc[VERASE];
+}
+
 TerminalSession::Wake TerminalSession::wait(int timeout_ms, bool keys) {
     using Clock = std::chrono::steady_clock;
     if (!keys) ++pauses_;

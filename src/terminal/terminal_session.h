@@ -70,6 +70,9 @@ public:
     long read_input(unsigned char* into, std::size_t room);
     // Throws away what was typed and not yet read.
     void discard_input();
+    // The erase character of the terminal's modes as they were found (what
+    // stty erase shows), or -1 when it has none.
+    int erase_character() const;
 
     // Writes to the terminal, all of it.
     void write(std::string_view bytes);

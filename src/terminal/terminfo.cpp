@@ -80,7 +80,9 @@ std::vector<KeyString> terminfo_key_strings() {
     if (cur_term == nullptr) return keys;
     for (int i = 0; strnames[i] != nullptr; ++i) {
         const char* name = strnames[i];
-        if (name[0] != 'k') continue;
+        // The start of a mouse report (ESC [ < or ESC [ M), which the decoder
+        // takes whole, not a key.
+        if (name[0] != 'k' || std::strcmp(name, "kmous") == 0) continue;
         const char* text = tigetstr(name);
         if (!present(text) || *text == '\0') continue;
         keys.push_back({text, kind_of_capability(name)});

@@ -32,7 +32,8 @@ std::string without_padding(std::string_view text);
 // answer line takes (Left, Right, Home, End, Delete, Backspace, the keypad's
 // Enter, and the keypad and older editing keys that stand for Home and End)
 // as their kind, any other key (function keys, Up, Insert, ...) as a key
-// that cannot be taken.
+// that cannot be taken. kmous is left out: it is only the start of a mouse
+// report, which the decoder takes whole.
 std::vector<KeyString> terminfo_key_strings();
 
 }  // namespace spiraldo

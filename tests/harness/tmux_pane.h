@@ -94,10 +94,12 @@ inline Picture model_after(const std::vector<Stroke>& strokes) {
 
 // A tmux server of its own (no user configuration) with one pane of 80x25
 // that runs the program between two readings of the terminal's settings;
-// launch goes before the program's command (env settings).
+// launch goes before the program's command (env settings), setup is shell
+// lines run before the first reading (stty erase ^H: the modes the user
+// keeps on the terminal).
 class Pane {
 public:
-    explicit Pane(const std::string& launch = "") {
+    explicit Pane(const std::string& launch = "", const std::string& setup = "") {
         char pattern[] = "/tmp/spiraldo-terminal-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             ADD_FAILURE() << "no folder for the test";
@@ -111,6 +113,7 @@ public:
         std::ofstream script(dir_ + "/run.sh");
         // A terminal type every terminfo has; no core file from the crash test.
         script << "export TERM=screen\nulimit -c 0\n"
+               << setup << "\n"
                << "stty -g > " << d << "/before\n"
                << launch << " sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh " << d << " '" << SPIRALDO_BINARY << "' 2> "
                << d << "/err\n"

@@ -54,6 +54,7 @@ struct DecoderCase {
     const char* terminal = "xterm-256color";  // whose key strings
     const char* locale = "C";
     bool wait_between_reads = true;
+    int erase = TerminalKeyDecoder::no_erase;  // the erase character of the terminal's modes
 };
 
 std::ostream& operator<<(std::ostream& out, const DecoderCase& c) { return out << c.label; }
@@ -66,11 +67,15 @@ protected:
     }
 };
 
-std::string keys_decoded(const DecoderCase& c) {
+std::vector<KeyString> key_strings_of(const char* terminal) {
     std::vector<KeyString> strings;
-    if (load_terminfo(c.terminal, STDOUT_FILENO)) strings = terminfo_key_strings();
-    EXPECT_FALSE(strings.empty()) << "no terminfo entry for " << c.terminal;
-    TerminalKeyDecoder decoder(strings);
+    if (load_terminfo(terminal, STDOUT_FILENO)) strings = terminfo_key_strings();
+    EXPECT_FALSE(strings.empty()) << "no terminfo entry for " << terminal << " (Debian package ncurses-term)";
+    return strings;
+}
+
+std::string keys_decoded(const DecoderCase& c) {
+    TerminalKeyDecoder decoder(key_strings_of(c.terminal), c.erase);
     std::string names;
     const auto take_keys = [&] {
         Key key;
@@ -135,7 +140,42 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"ASequenceEndedByTheFirstFinalByte", {"\x1b[@x"}, "Other x"},
         DecoderCase{"AnSs3SequenceOfNoKey", {"\x1bOx"}, "Other"},
         // Not among the linux console's own strings, but the usual SS3 form.
-        DecoderCase{"AnSs3CursorKeyTheTerminalDoesNotSend", {"\x1bOD"}, "Left", "linux"}),
+        DecoderCase{"AnSs3CursorKeyTheTerminalDoesNotSend", {"\x1bOD"}, "Left", "linux"},
+        // Mouse and focus reports of a terminal left in those modes: one key
+        // each, nothing of them typed, also when the reads cut them.
+        DecoderCase{"SgrMouseReports", {"10\x1b[<0;10;5M0\x1b[<0;10;5m"}, "1 0 Other 0 Other"},
+        DecoderCase{"SgrMouseReportSplit", {"1\x1b[", "<", "0;1", "0;5", "M", "0"}, "1 Other 0"},
+        DecoderCase{"X10MouseReports", {"1\x1b[M !!0\x1b[M\xff\x80\x7f"}, "1 Other 0 Other"},
+        DecoderCase{"X10MouseReportSplit", {"\x1b", "[M", " ", "!!5"}, "Other 5"},
+        DecoderCase{"X10MouseReportOfAnEntryWhoseKmousIsIt", {"\x1b[M !", "!5"}, "Other 5", "screen"},
+        DecoderCase{"X10MouseReportCutShort", {"\x1b[M !", ""}, "Other"},
+        DecoderCase{"UrxvtMouseReport", {"\x1b[0;1", "0;5M7"}, "Other 7", "rxvt-unicode"},
+        DecoderCase{"FocusReports", {"\x1b[I\x1b", "[", "O", "2"}, "Other Other 2"},
+        // A sequence too long to be a key is the same keys however it is cut.
+        DecoderCase{"ASequenceTooLong", {"\x1b[1234567890123456789012345678901~"},
+                    "Other [ 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 ~"},
+        DecoderCase{"ASequenceTooLongSplit", {"\x1b[123456789012345678901234567890", "1~"},
+                    "Other [ 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 ~"},
+        // The erase key. ^H is Left where the entry's kcub1 sends it and DEL
+        // the Delete key where its kdch1 does; the erase character of the
+        // terminal's modes is Backspace before either.
+        DecoderCase{.label = "ControlHIsLeftOnAdm3a", .reads = {"123\x08" "9\x7f"}, .keys = "1 2 3 Left 9 Backspace",
+                    .terminal = "adm3a", .erase = 0x7f},
+        DecoderCase{.label = "ControlHIsLeftOnHz1500", .reads = {"123\x08" "9\x7f"}, .keys = "1 2 3 Left 9 Backspace",
+                    .terminal = "hz1500", .erase = 0x7f},
+        DecoderCase{.label = "EraseControlHIsBackspaceOnAdm3a", .reads = {"3\x08\x7f"}, .keys = "3 Backspace Backspace",
+                    .terminal = "adm3a", .erase = 0x08},
+        DecoderCase{.label = "DeleteByteDeletesOnSun", .reads = {"\x7f\x08"}, .keys = "Delete Backspace",
+                    .terminal = "sun", .erase = 0x08},
+        DecoderCase{.label = "DeleteByteDeletesOnCons25", .reads = {"\x7f\x08"}, .keys = "Delete Backspace",
+                    .terminal = "cons25", .erase = 0x08},
+        DecoderCase{.label = "EraseDeleteByteIsBackspaceOnSun", .reads = {"\x7f\x08"}, .keys = "Backspace Backspace",
+                    .terminal = "sun", .erase = 0x7f},
+        DecoderCase{.label = "AnEraseCharacterThatIsAPrintableCharacter", .reads = {"1#2"}, .keys = "1 Backspace 2",
+                    .erase = '#'},
+        DecoderCase{.label = "EnterIsNeverTheEraseKey", .reads = {"\r1"}, .keys = "Enter 1", .erase = '\r'},
+        DecoderCase{.label = "EscapeIsNeverTheEraseKey", .reads = {"\x1b[D"}, .keys = "Left", .erase = 0x1b},
+        DecoderCase{.label = "BreakIsNeverTheEraseKey", .reads = {"\x03"}, .keys = "Break", .erase = 0x03}),
     [](const ::testing::TestParamInfo<DecoderCase>& c) { return std::string(c.param.label); });
 
 // The bytes held at the start of a key leave the rest of the decoder's
@@ -167,6 +207,35 @@ TEST(TerminalKeyDecoderRoom, IsAllThatTheBytesHeldLeave) {
     EXPECT_EQ(others, 1u);
     EXPECT_EQ(characters, room - 1);
     EXPECT_FALSE(decoder.holds_partial());
+}
+
+// The keys of bytes read at once, and cut in two at every place with no
+// wait between the reads, are the same.
+TEST_F(TerminalKeys, AreTheSameWhereverTheReadsCutTheBytes) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const std::string bytes = std::string("1\x1b[<0;10;5M\x1b[M !!\x1b[0;1;2M\x1b[I\x1b[O\r\n\xc3\xa8") +
+                              "\x1b[1;5D\x1bOD\x1b[3~\x1b[" + std::string(40, '9') + "~\x1b\x1bOP\x7f" "2";
+    const std::vector<KeyString> strings = key_strings_of("xterm-256color");
+    const auto decode = [&](std::size_t cut) {
+        TerminalKeyDecoder decoder(strings, 0x7f);
+        std::string names;
+        bool first = true;
+        for (const std::string& part : {bytes.substr(0, cut), bytes.substr(cut)}) {
+            std::size_t room = 0;
+            std::memcpy(decoder.room(room), part.data(), part.size());
+            decoder.added(part.size(), first);
+            first = false;
+            Key key;
+            while (decoder.next(key)) testing::add_key_name(names, key);
+            if (decoder.holds_partial()) {
+                EXPECT_LT(decoder.held(), decoder.longest_key()) << "cut at " << cut;
+            }
+        }
+        EXPECT_FALSE(decoder.holds_partial()) << "cut at " << cut;
+        return names;
+    };
+    const std::string whole = decode(bytes.size());
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) EXPECT_EQ(decode(cut), whole) << "cut at " << cut;
 }
 
 }  // namespace

@@ -873,3 +873,108 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// At the first rating question, after the keys: the answer, the model's
+// screen on the pane, and the terminal given back as it was at the end.
+void expect_power_answer(Pane& pane, const std::vector<Stroke>& keys, const std::string& answer) {
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("1"), enter});
+    ASSERT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA"));
+    for (const Stroke& stroke : keys) pane.send(stroke);
+    ASSERT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA " + answer));
+    ASSERT_TRUE(pane.shows_model());
+    pane.signal_program(SIGTERM);
+    expect_clean_end(pane);
+}
+
+// Bytes sent as they are, as a terminal sends a report, and the one key
+// that cannot be taken they are.
+Stroke report(std::vector<std::string> hex) {
+    hex.insert(hex.begin(), "-H");
+    return {hex, {Key::of(Kind::other)}};
+}
+
+struct ReportCase {
+    const char* label;
+    const char* type;
+    Stroke bytes;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReportCase& c) { return out << c.label; }
+
+class TerminalReport : public TerminalSessionTest, public ::testing::WithParamInterface<ReportCase> {};
+
+// On a terminal another program left in a mouse mode, or reporting focus,
+// a report between the keys of an answer types nothing into it and rings
+// the bell, as any key that cannot be taken.
+TEST_P(TerminalReport, IsOneKeyThatCannotBeTaken) {
+    Pane pane(std::string("env TERM=") + GetParam().type);
+    expect_power_answer(pane, {text("10"), GetParam().bytes, text("0")}, "100");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MouseAndFocus, TerminalReport,
+    ::testing::Values(
+        // xterm's kmous is ESC [ <, the start of the SGR form.
+        ReportCase{"SgrPress", "xterm-256color", report({"1b", "5b", "3c", "30", "3b", "31", "30", "3b", "35", "4d"})},
+        ReportCase{"SgrRelease", "xterm-256color", report({"1b", "5b", "3c", "30", "3b", "31", "30", "3b", "35", "6d"})},
+        ReportCase{"X10", "xterm-256color", report({"1b", "5b", "4d", "20", "21", "21"})},
+        // screen's kmous is ESC [ M, the start of the X10 form.
+        ReportCase{"X10WhereItIsTheEntrysKmous", "screen", report({"1b", "5b", "4d", "20", "21", "21"})},
+        ReportCase{"Urxvt", "rxvt-unicode", report({"1b", "5b", "30", "3b", "31", "30", "3b", "35", "4d"})},
+        ReportCase{"FocusIn", "xterm-256color", report({"1b", "5b", "49"})}),
+    [](const ::testing::TestParamInfo<ReportCase>& c) { return std::string(c.param.label); });
+
+struct EraseCase {
+    const char* label;
+    const char* keys_of;      // the terminal type whose key strings the terminal has
+    const char* setup;        // the terminal's modes before the program
+    std::vector<Stroke> keys;
+    const char* answer;
+};
+
+std::ostream& operator<<(std::ostream& out, const EraseCase& c) { return out << c.label; }
+
+class EraseKey : public TerminalSessionTest, public ::testing::WithParamInterface<EraseCase> {};
+
+// tmux draws as screen does; the entry has screen's strings for drawing and
+// the key strings of the terminal type under test, compiled into a terminfo
+// folder of the test's own.
+TEST_P(EraseKey, FollowsTheEntryAndTheTerminalsEraseCharacter) {
+    const std::string type = GetParam().keys_of;
+    TemporaryFolder terminfo("terminfo");
+    ASSERT_TRUE(terminfo.made());
+    const std::string folder = shell_quoted(terminfo.path().string());
+    const ProcessResult compiled = run_shell(
+        "{ infocmp -1 -x screen | sed '/^#/d' | sed -e '1s/.*/keys-of-" + type + "|screen with the keys of " + type +
+        ",/' -e '/^[[:space:]][[:space:]]*k/d'; infocmp -1 " + type + " | grep '^[[:space:]][[:space:]]*k'; } > " + folder +
+        "/source && tic -x -o " + folder + " " + folder + "/source");
+    ASSERT_EQ(compiled.status, 0) << compiled.output << " (the entry " << type << ": Debian package ncurses-term)";
+    Pane pane("env TERMINFO=" + folder + " TERM=keys-of-" + type, GetParam().setup);
+    expect_power_answer(pane, GetParam().keys, GetParam().answer);
+}
+
+const Stroke control_h_left = {{"C-h"}, {Key::of(Kind::left)}};
+const Stroke delete_byte_delete = {{"BSpace"}, {Key::of(Kind::del)}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, EraseKey,
+    ::testing::Values(
+        // kcub1=^H and no kbs: ^H moves left; the erase character is DEL.
+        EraseCase{"Adm3aControlHMovesLeft", "adm3a", "", {text("123"), control_h_left, text("9")}, "1293"},
+        EraseCase{"Hz1500ControlHMovesLeft", "hz1500", "", {text("123"), control_h_left, text("9")}, "1293"},
+        // The erase character ^H comes before the entry's kcub1.
+        EraseCase{"Adm3aEraseControlH", "adm3a", "stty erase '^H'", {text("123"), control_h, text("9")}, "129"},
+        // kdch1=^?: DEL deletes forward where the erase character is ^H...
+        EraseCase{"SunDeleteByteDeletes", "sun", "stty erase '^H'", {text("123"), left, delete_byte_delete}, "12"},
+        EraseCase{"Cons25DeleteByteDeletes", "cons25", "stty erase '^H'", {text("123"), left, delete_byte_delete},
+                  "12"},
+        // ... and erases back where it is the erase character.
+        EraseCase{"SunEraseDeleteByte", "sun", "", {text("123"), left, backspace}, "13"}),
+    [](const ::testing::TestParamInfo<EraseCase>& c) { return std::string(c.param.label); });
+
+}  // namespace
+}  // namespace spiraldo

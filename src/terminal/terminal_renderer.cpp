@@ -44,6 +44,15 @@ TerminalRenderer::TerminalRenderer(TerminalCapabilities capabilities)
       cursor_moves_(ScreenModel::rows * ScreenModel::columns),
       moves_(static_cast<std::size_t>(Parm::count)) {
     for (auto& row : terminal_.cells) row.fill(' ');
+    // A move that does not take its row or column would go to the same place
+    // whatever it is asked for.
+    TerminalCapabilities& c = capabilities_;
+    const std::pair<std::string*, int> patterns[] = {
+        {&c.cursor_address, 2}, {&c.column_address, 1}, {&c.row_address, 1}, {&c.parm_left, 1},
+        {&c.parm_right, 1},     {&c.parm_up, 1},        {&c.parm_down, 1},   {&c.parm_insert, 1},
+    };
+    for (const auto& [pattern, count] : patterns)
+        if (!takes_parameters(*pattern, count)) pattern->clear();
 }
 
 void TerminalRenderer::forget() {
@@ -283,19 +292,50 @@ void TerminalRenderer::clear_screen(Terminal& terminal, std::string& out) {
         out += parm(Parm::cursor, 0, 0);
         out += capabilities_.clear_to_end_of_screen;
     } else {
-        // Row by row, the rows of the screen alone.
-        for (int row = 1; row <= shown_rows_; ++row) {
-            out += parm(Parm::cursor, row - 1, 0);
-            if (!capabilities_.clear_to_end_of_line.empty()) {
-                out += capabilities_.clear_to_end_of_line;
-            } else {
-                out.append(columns - 1, ' ');
-            }
-        }
+        // Row by row, every row and column of the window (what it shows
+        // beyond the model's 80x25 goes too), then home as a clearing leaves it.
+        for (int row = 0; row < lines_; ++row) blank_window_row(row, out);
+        out += parm(Parm::cursor, 0, 0);
     }
     terminal.row = 1;
     terminal.column = 1;
-    terminal.cursor_known = !capabilities_.clear_screen.empty() || !capabilities_.clear_to_end_of_screen.empty();
+    terminal.cursor_known = true;
+}
+
+void TerminalRenderer::blank_window_row(int row, std::string& out) {
+    out += parm(Parm::cursor, row, 0);
+    if (!capabilities_.clear_to_end_of_line.empty()) {
+        out += capabilities_.clear_to_end_of_line;
+        return;
+    }
+    // The last column of the last row scrolls the window when written, on a
+    // terminal with margins that wrap at once: that cell is blanked with the
+    // margins off, or by a blank inserted before it; without either it stays.
+    const bool corner = row == lines_ - 1 && capabilities_.auto_margins && !capabilities_.wrap_glitch;
+    if (!corner) {
+        out.append(static_cast<std::size_t>(columns_), ' ');
+        return;
+    }
+    out.append(static_cast<std::size_t>(columns_ - 1), ' ');
+    if (!capabilities_.margins_off.empty() && !capabilities_.margins_on.empty()) {
+        out += capabilities_.margins_off;
+        out += ' ';
+        out += capabilities_.margins_on;
+    } else if (columns_ > 1) {
+        std::string insert;
+        if (!capabilities_.insert_character.empty()) {
+            insert = capabilities_.insert_character + ' ';
+        } else if (!capabilities_.parm_insert.empty()) {
+            insert = terminfo_format(capabilities_.parm_insert, 1) + ' ';
+        } else if (!capabilities_.enter_insert_mode.empty() && !capabilities_.exit_insert_mode.empty()) {
+            insert = capabilities_.enter_insert_mode + ' ' + capabilities_.exit_insert_mode;
+        }
+        if (!insert.empty()) {
+            // The blank before the corner pushed into it.
+            out += parm(Parm::cursor, row, columns_ - 2);
+            out += insert;
+        }
+    }
 }
 
 void TerminalRenderer::move(Terminal& terminal, int row, int column, std::string& out) {
@@ -408,6 +448,11 @@ const std::string& TerminalRenderer::parm(Parm which, int first, int second) {
         case Parm::count: return none;
     }
     if (pattern->empty()) return none;
+    // Beyond the model's 80x25 (a clearing of a larger window), made each time.
+    if (which == Parm::cursor && (first >= ScreenModel::rows || second >= columns)) {
+        uncached_move_ = terminfo_format(*pattern, first, second);
+        return uncached_move_;
+    }
     std::string* slot = nullptr;
     if (which == Parm::cursor) {
         slot = &cursor_moves_[static_cast<std::size_t>(first * columns + second)];

@@ -20,7 +20,9 @@ namespace spiraldo {
 
 // What the renderer writes with, from the terminal's terminfo entry.
 // Patterns keep their parameters (and padding) until they are formatted;
-// an empty string is a capability the terminal does not have.
+// an empty string is a capability the terminal does not have. A pattern
+// that does not take the parameters it is given is not used: the renderer
+// treats it as absent.
 struct TerminalCapabilities {
     std::string cursor_address;   // cup: row and column from 0
     std::string column_address;   // hpa
@@ -106,6 +108,9 @@ private:
     bool add_horizontal(const Terminal& terminal, int row, int from, int to, std::string& out);
     bool add_vertical(int from, int to, std::string& out);
     const std::string& parm(Parm which, int first, int second = 0);
+    // A row of the window (from 0) blanked from its start, the cursor then
+    // unknown: with el, else with blanks over the whole row.
+    void blank_window_row(int row, std::string& out);
 
     // What every drawing looks at first, together.
     bool known_ = false;
@@ -126,6 +131,7 @@ private:
     std::string written_;
     std::string blank_bytes_;
     std::string clear_bytes_;
+    std::string uncached_move_;
 };
 
 }  // namespace spiraldo

@@ -75,6 +75,23 @@ std::string terminfo_format(const std::string& pattern, int first, int second) {
     return text != nullptr ? without_padding(text) : std::string();
 }
 
+bool takes_parameters(const std::string& pattern, int count) {
+    if (pattern.empty()) return false;
+    for (int parameter = 1; parameter <= count; ++parameter) {
+        if (pattern.find("%p" + std::to_string(parameter)) != std::string::npos) continue;
+        // An older pattern may take its parameters without naming them.
+        const std::string at_zero = terminfo_format(pattern, 0, 0);
+        bool varies = false;
+        for (int value : {1, 2, 7, 23}) {
+            const std::string at_value =
+                parameter == 1 ? terminfo_format(pattern, value, 0) : terminfo_format(pattern, 0, value);
+            varies = varies || at_value != at_zero;
+        }
+        if (!varies) return false;
+    }
+    return true;
+}
+
 std::vector<KeyString> terminfo_key_strings() {
     std::vector<KeyString> keys;
     if (cur_term == nullptr) return keys;

@@ -28,6 +28,11 @@ std::string terminfo_format(const std::string& pattern, int first, int second = 
 
 std::string without_padding(std::string_view text);
 
+// Whether a pattern takes the count parameters (1 or 2) it is given: it names
+// each of them (%p1, %p2), or it formats differently as each one changes.
+// One that does not (apollo's vpa=\EO+\s) cannot be used as a move.
+bool takes_parameters(const std::string& pattern, int count);
+
 // Every key the current entry describes: the cursor and editing keys the
 // answer line takes (Left, Right, Home, End, Delete, Backspace, the keypad's
 // Enter, and the keypad and older editing keys that stand for Home and End)

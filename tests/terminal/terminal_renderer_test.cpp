@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <unistd.h>
@@ -14,7 +16,7 @@
 #include "console/console.h"
 #include "doubles/memory_printer_device.h"
 #include "doubles/scripted_keyboard.h"
-#include "replaying_terminal.h"
+#include "replayed_drawing.h"
 #include "state/calc_state.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo.h"
@@ -36,74 +38,29 @@ struct WindowChange {
 class ReplayedDisplay : public Display {
 public:
     ReplayedDisplay(const TerminalCapabilities& capabilities, int lines, int columns)
-        : renderer_(capabilities), terminal_(lines, columns, capabilities.auto_margins, capabilities.wrap_glitch) {}
+        : replayed_(capabilities, lines, columns) {}
 
     void show(const ScreenModel& screen) override {
-        ++drawings;
-        if (const auto change = changes.find(drawings); change != changes.end()) {
+        if (const auto change = changes.find(replayed_.drawings() + 1); change != changes.end()) {
             if (change->second.scribbled) {
-                terminal_.scribble("REPORT ");
+                replayed_.scribble();
             } else {
-                terminal_.resize(change->second.lines, change->second.columns);
+                replayed_.resize(change->second.lines, change->second.columns);
             }
-            // As the display does after a change of size or a report on the terminal.
-            renderer_.forget();
         }
-        std::string bytes;
-        renderer_.draw(&screen, terminal_.lines(), terminal_.columns(), bytes);
-        if (bell_owed_) bytes += '\a';
+        const std::string difference = replayed_.draw(&screen, bell_owed_ ? "\a" : "");
         bell_owed_ = false;
-        terminal_.apply(bytes);
-        written += bytes.size();
-        if (first_difference.empty()) first_difference = difference(screen);
+        if (first_difference.empty()) first_difference = difference;
     }
     void bell() override { bell_owed_ = true; }
     bool interactive() const override { return true; }
 
     std::map<int, WindowChange> changes;
-    int drawings = 0;
-    std::size_t written = 0;
     std::string first_difference;
-    const testing::ReplayingTerminal& terminal() const { return terminal_; }
+    const testing::ReplayedRenderer& replayed() const { return replayed_; }
 
 private:
-    // What the window should show, against what the terminal shows.
-    std::string difference(const ScreenModel& screen) const {
-        const std::string at = "at drawing " + std::to_string(drawings) + ": ";
-        if (!terminal_.fault().empty()) return at + terminal_.fault();
-        const int lines = terminal_.lines();
-        const int columns = terminal_.columns();
-        std::vector<std::string> rows(static_cast<std::size_t>(lines), std::string(static_cast<std::size_t>(columns), ' '));
-        int cursor_row = 0;
-        int cursor_column = 0;
-        if (lines < TerminalRenderer::minimum_rows || columns < TerminalRenderer::minimum_columns) {
-            std::string notice(static_cast<int>(TerminalRenderer::too_small_notice.size()) < columns
-                                   ? TerminalRenderer::too_small_notice
-                                   : TerminalRenderer::too_small_short_notice);
-            notice.resize(std::min(notice.size(), static_cast<std::size_t>(columns - 1)));
-            rows[0].replace(0, notice.size(), notice);
-            cursor_row = 1;
-            cursor_column = static_cast<int>(notice.size()) + 1;
-        } else {
-            const int shown = std::min(lines, ScreenModel::rows);
-            for (int row = 1; row <= shown; ++row) rows[static_cast<std::size_t>(row - 1)].replace(0, 80, screen.row_text(row));
-            cursor_row = std::min(screen.row(), shown);
-            cursor_column = screen.column();
-        }
-        for (int row = 1; row <= lines; ++row) {
-            if (terminal_.row(row) != rows[static_cast<std::size_t>(row - 1)])
-                return at + "row " + std::to_string(row) + " shows [" + terminal_.row(row) + "] instead of [" +
-                       rows[static_cast<std::size_t>(row - 1)] + "]";
-        }
-        if (terminal_.cursor_row() != cursor_row || terminal_.cursor_column() != cursor_column)
-            return at + "the cursor is at " + std::to_string(terminal_.cursor_row()) + "," +
-                   std::to_string(terminal_.cursor_column()) + " instead of " + std::to_string(cursor_row) + "," +
-                   std::to_string(cursor_column);
-        return {};
-    }
-
-    TerminalRenderer renderer_;
-    testing::ReplayingTerminal terminal_;
+    testing::ReplayedRenderer replayed_;
     bool bell_owed_ = false;
 };
 
@@ -156,8 +113,9 @@ TEST_P(RendererReplay, EveryDrawingLeavesTheTerminalShowingTheModel) {
     run_program(state, console);
     EXPECT_EQ(keyboard.keys_left(), 0u);
     EXPECT_GT(screen.scroll_count(), 0u);
-    EXPECT_GE(display.drawings, static_cast<int>(keyboard.keys_read()));
+    EXPECT_GE(display.replayed().drawings(), static_cast<int>(keyboard.keys_read()));
     EXPECT_EQ(display.first_difference, "");
+    EXPECT_EQ(display.replayed().too_many_bytes(), "");
 }
 
 // Window changes during the dialogue (lines, then columns): 100 lines of 30
@@ -185,6 +143,257 @@ INSTANTIATE_TEST_SUITE_P(
             if (ch == '-') ch = '_';
         return name + "_" + std::to_string(c.index);
     });
+
+struct ParameterCase {
+    const char* label;
+    const char* terminal;    // whose capability, or nullptr for the pattern
+    const char* capability;  // or the pattern itself
+    int count;
+    bool taken;
+};
+
+std::ostream& operator<<(std::ostream& out, const ParameterCase& c) { return out << c.label; }
+
+class PatternParameters : public ::testing::TestWithParam<ParameterCase> {
+protected:
+    void TearDown() override { unload_terminfo(); }
+};
+
+TEST_P(PatternParameters, AreTakenOrThePatternIsNotUsed) {
+    const ParameterCase& c = GetParam();
+    std::string pattern = c.capability;
+    if (c.terminal != nullptr) {
+        ASSERT_TRUE(load_terminfo(c.terminal, STDOUT_FILENO)) << c.terminal << " (Debian package ncurses-term)";
+        pattern = terminfo_pattern(c.capability);
+        ASSERT_FALSE(pattern.empty());
+    }
+    EXPECT_EQ(takes_parameters(pattern, c.count), c.taken) << pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, PatternParameters,
+    ::testing::Values(ParameterCase{"ApolloVpaHasNone", "apollo", "vpa", 1, false},
+                      ParameterCase{"ApolloHpa", "apollo", "hpa", 1, true},
+                      ParameterCase{"ApolloCup", "apollo", "cup", 2, true},
+                      ParameterCase{"Adm3aCupAsCharacters", "adm3a", "cup", 2, true},
+                      ParameterCase{"Hz1500CupWithAConditional", "hz1500", "cup", 2, true},
+                      ParameterCase{"XtermVpa", "xterm-256color", "vpa", 1, true},
+                      ParameterCase{"ACupWithoutItsColumn", nullptr, "\x1b[%i%p1%dH", 2, false},
+                      ParameterCase{"ParametersTakenWithoutNamingThem", nullptr, "\x1b[%i%d;%dH", 2, true}),
+    [](const ::testing::TestParamInfo<ParameterCase>& c) { return std::string(c.param.label); });
+
+// An ANSI terminal with every capability the renderer uses, margins that
+// wrap at once (no xenl), and the sets that leave some of them out.
+TerminalCapabilities ansi_capabilities() {
+    TerminalCapabilities c;
+    c.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+    c.column_address = "\x1b[%i%p1%dG";
+    c.row_address = "\x1b[%i%p1%dd";
+    c.parm_left = "\x1b[%p1%dD";
+    c.parm_right = "\x1b[%p1%dC";
+    c.parm_up = "\x1b[%p1%dA";
+    c.parm_down = "\x1b[%p1%dB";
+    c.parm_insert = "\x1b[%p1%d@";
+    c.cursor_left = "\b";
+    c.carriage_return = "\r";
+    c.clear_screen = "\x1b[H\x1b[2J";
+    c.clear_to_end_of_line = "\x1b[K";
+    c.clear_to_end_of_screen = "\x1b[J";
+    c.insert_character = "\x1b[@";
+    c.enter_insert_mode = "\x1b[4h";
+    c.exit_insert_mode = "\x1b[4l";
+    c.margins_off = "\x1b[?7l";
+    c.margins_on = "\x1b[?7h";
+    c.auto_margins = true;
+    c.wrap_glitch = false;
+    return c;
+}
+
+struct SparseCase {
+    const char* label;
+    TerminalCapabilities capabilities;
+};
+
+std::ostream& operator<<(std::ostream& out, const SparseCase& c) { return out << c.label; }
+
+template <typename Change>
+SparseCase sparse(const char* label, Change change) {
+    SparseCase c{label, ansi_capabilities()};
+    change(c.capabilities);
+    return c;
+}
+
+const std::vector<SparseCase> sparse_cases = {
+    sparse("all", [](TerminalCapabilities&) {}),
+    // cup alone, on margins that wrap at the next character (as xterm's).
+    sparse("cup_only",
+           [](TerminalCapabilities& c) {
+               c = TerminalCapabilities{};
+               c.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+               c.auto_margins = true;
+               c.wrap_glitch = true;
+           }),
+    // cup alone, on margins that wrap at once: the last cell of the last
+    // row cannot be written, everything else must still be right.
+    sparse("cup_only_wrapping_at_once",
+           [](TerminalCapabilities& c) {
+               c = TerminalCapabilities{};
+               c.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+               c.auto_margins = true;
+           }),
+    sparse("cup_only_without_margins",
+           [](TerminalCapabilities& c) {
+               c = TerminalCapabilities{};
+               c.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+           }),
+    sparse("no_el", [](TerminalCapabilities& c) { c.clear_to_end_of_line.clear(); }),
+    sparse("no_cub1", [](TerminalCapabilities& c) { c.cursor_left.clear(); }),
+    sparse("no_hpa_or_vpa",
+           [](TerminalCapabilities& c) {
+               c.column_address.clear();
+               c.row_address.clear();
+           }),
+    // The corner written by inserting before it, the clearing too.
+    sparse("no_rmam_or_smam",
+           [](TerminalCapabilities& c) {
+               c.margins_off.clear();
+               c.margins_on.clear();
+           }),
+    sparse("no_rmam_smam_or_ich1",
+           [](TerminalCapabilities& c) {
+               c.margins_off.clear();
+               c.margins_on.clear();
+               c.insert_character.clear();
+               c.parm_insert.clear();
+           }),
+    sparse("no_clear", [](TerminalCapabilities& c) { c.clear_screen.clear(); }),
+    sparse("no_ed", [](TerminalCapabilities& c) { c.clear_to_end_of_screen.clear(); }),
+    sparse("no_clear_ed_or_el",
+           [](TerminalCapabilities& c) {
+               c.clear_screen.clear();
+               c.clear_to_end_of_screen.clear();
+               c.clear_to_end_of_line.clear();
+           }),
+    // Moves that do not take their parameter, as apollo's vpa=\EO+\s: they
+    // would go to the same place whatever they are asked for.
+    sparse("vpa_and_hpa_without_their_parameter",
+           [](TerminalCapabilities& c) {
+               c.row_address = "\x1b[5d";
+               c.column_address = "\x1b[3G";
+           }),
+};
+
+// The last cell of the window can be written without scrolling it.
+bool corner_writable(const TerminalCapabilities& c) {
+    return !c.margins_off.empty() || !c.insert_character.empty() || !c.parm_insert.empty() ||
+           !c.enter_insert_mode.empty() || !c.auto_margins || c.wrap_glitch;
+}
+
+class SparseTerminal : public ::testing::TestWithParam<SparseCase> {};
+
+// Whole dialogues in windows of 25 and 24 rows, then through every change of
+// the window's size, the notice and a report written over the terminal.
+TEST_P(SparseTerminal, DrawsWholeDialoguesResizesAndTheNotice) {
+    // The last cell of a terminal without the margin switch cannot be
+    // written without scrolling it: no window whose last row the model fills.
+    for (const int lines : {25, 24}) {
+        for (const bool resized : {false, true}) {
+            if (!corner_writable(GetParam().capabilities) && (lines == 24 || resized)) continue;
+            ScreenModel screen;
+            ScriptedKeyboard keyboard;
+            type_whole_dialogue(keyboard);
+            MemoryPrinterDevice printer;
+            ReplayedDisplay display(GetParam().capabilities, lines, 80);
+            if (resized) display.changes = window_changes;
+            Console console(screen, keyboard, printer, display);
+            CalcState state;
+            run_program(state, console);
+            const std::string window = std::to_string(lines) + (resized ? " rows, resized" : " rows");
+            EXPECT_EQ(keyboard.keys_left(), 0u) << window;
+            EXPECT_EQ(display.first_difference, "") << window;
+            EXPECT_EQ(display.replayed().too_many_bytes(), "") << window;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Capabilities, SparseTerminal, ::testing::ValuesIn(sparse_cases),
+                         [](const ::testing::TestParamInfo<SparseCase>& c) { return std::string(c.param.label); });
+
+// Random changes to a model and to the window, drawn after each step.
+// The seeds are fixed, so that a failure comes again; SPIRALDO_RENDERER_SEED
+// runs one seed alone.
+class RandomDrawings : public ::testing::TestWithParam<SparseCase> {};
+
+std::string random_drawings(const TerminalCapabilities& capabilities, unsigned seed) {
+    std::mt19937 random(seed);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    ScreenModel model;
+    testing::ReplayedRenderer replayed(capabilities, 25, 80);
+    for (int step = 0; step < 400; ++step) {
+        const int what = between(0, 99);
+        if (what < 40) {
+            // A run of text at the cursor, as the dialogue prints and echoes.
+            std::string text(static_cast<std::size_t>(between(1, between(0, 3) == 0 ? 200 : 12)), ' ');
+            for (char& c : text) c = static_cast<char>(between(0, 4) == 0 ? ' ' : between('!', '~'));
+            model.write(text);
+        } else if (what < 60) {
+            model.move_cursor(between(1, ScreenModel::rows), between(1, ScreenModel::columns));
+        } else if (what < 70) {
+            model.new_line();
+        } else if (what < 75) {
+            model.scroll_up();
+        } else if (what < 80) {
+            model.move_cursor(between(1, ScreenModel::rows), ScreenModel::columns, true);
+        } else if (what < 85) {
+            // An answer taken back: blanks over the end of a row.
+            const int row = between(1, ScreenModel::rows);
+            for (int column = between(1, ScreenModel::columns); column <= ScreenModel::columns; ++column)
+                model.set_cell(row, column, ' ');
+        } else if (what < 88) {
+            model.clear();
+        } else if (what < 97) {
+            // A window of the usual sizes mostly, now and then any size.
+            static constexpr int usual[][2] = {{25, 80}, {24, 80}, {30, 100}, {25, 79}, {20, 60}, {40, 132}};
+            const auto& size = usual[between(0, 5)];
+            if (between(0, 3) == 0) {
+                replayed.resize(between(1, 50), between(1, 160));
+            } else {
+                replayed.resize(size[0], size[1]);
+            }
+        } else {
+            replayed.scribble();
+        }
+        if (between(0, 2) == 0) continue;  // some changes drawn together
+        const std::string difference = replayed.draw(&model);
+        if (!difference.empty()) return "step " + std::to_string(step) + ", " + difference;
+    }
+    return replayed.too_many_bytes();
+}
+
+TEST_P(RandomDrawings, LeaveTheTerminalShowingTheModel) {
+    std::vector<unsigned> seeds;
+    if (const char* given = std::getenv("SPIRALDO_RENDERER_SEED")) {
+        seeds.push_back(static_cast<unsigned>(std::strtoul(given, nullptr, 10)));
+    } else {
+        for (unsigned seed = 1; seed <= 40; ++seed) seeds.push_back(seed);
+    }
+    for (unsigned seed : seeds) {
+        EXPECT_EQ(random_drawings(GetParam().capabilities, seed), "")
+            << "replay: SPIRALDO_RENDERER_SEED=" << seed
+            << " build/tests/spiraldo_terminal_tests --gtest_filter='*RandomDrawings*/" << GetParam().label << "'";
+    }
+}
+
+// Every set whose last cell can be written: random text fills it.
+std::vector<SparseCase> sets_with_a_writable_corner() {
+    std::vector<SparseCase> sets;
+    for (const SparseCase& c : sparse_cases)
+        if (corner_writable(c.capabilities)) sets.push_back(c);
+    return sets;
+}
+
+INSTANTIATE_TEST_SUITE_P(Capabilities, RandomDrawings, ::testing::ValuesIn(sets_with_a_writable_corner()),
+                         [](const ::testing::TestParamInfo<SparseCase>& c) { return std::string(c.param.label); });
 
 }  // namespace
 }  // namespace spiraldo

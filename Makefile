@@ -70,14 +70,21 @@ bench:
 	bench/terminal_bytes $(BENCH_BUILD)/spiraldo
 	bench/echo_latency $(BENCH_BUILD)/spiraldo
 
-# The session fuzzer (clang with its fuzzer runtime), for FUZZ_SECONDS.
+# The fuzz targets (clang with its fuzzer runtime): whole sessions, the
+# terminal's key decoder and the renderer, which share FUZZ_SECONDS evenly.
+FUZZ_TARGETS = session key_decoder renderer
 fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DSPIRALDO_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target spiraldo_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/spiraldo_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -dict=fuzz/spiraldo.dict \
-		-artifact_prefix=$(FUZZ_BUILD)/ \
-		-print_final_stats=1 $(FUZZ_BUILD)/corpus fuzz/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(foreach target,$(FUZZ_TARGETS),spiraldo_$(target)_fuzz)
+	seconds=$$(( $(FUZZ_SECONDS) / $(words $(FUZZ_TARGETS)) )); [ $$seconds -gt 0 ] || seconds=1; \
+	for target in $(FUZZ_TARGETS); do \
+		echo "== fuzzing $$target for $$seconds s"; \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+		dict=fuzz/$$target.dict; [ -f $$dict ] && dict=-dict=$$dict || dict=; \
+		$(FUZZ_BUILD)/spiraldo_$${target}_fuzz -max_total_time=$$seconds -timeout=10 $$dict \
+			-artifact_prefix=$(FUZZ_BUILD)/$$target- -print_final_stats=1 \
+			$(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR)

@@ -7,24 +7,45 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 DEB_DIR ?= build-deb
 
-.PHONY: all build run test clean install deb bench fuzz
+SANITIZE_BUILD ?= build-sanitize
+
+.PHONY: all build configure run test sanitize clean install deb bench fuzz
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS)
+# The build folder is configured again whenever the configure line differs
+# from the one it was last configured with (another CMAKE_FLAGS or PREFIX),
+# from a fresh cache, so that an option left out is really off.
+CONFIGURE_LINE = cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS)
+CONFIGURED_WITH = $(BUILD)/configured-with.txt
 
-build: $(BUILD)/CMakeCache.txt
+configure:
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ "$$(cat $(CONFIGURED_WITH) 2>/dev/null)" != '$(subst ','\'',$(CONFIGURE_LINE))' ]; then \
+		rm -f $(BUILD)/CMakeCache.txt && \
+		echo '$(subst ','\'',$(CONFIGURE_LINE))' && \
+		$(CONFIGURE_LINE) && \
+		printf '%s\n' '$(subst ','\'',$(CONFIGURE_LINE))' > $(CONFIGURED_WITH); \
+	fi
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: no test is compiled.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target spiraldo
 	./$(BUILD)/spiraldo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, with the
+# library's assertions, in a build of its own, as CI runs it.
+sanitize:
+	$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS) -DSPIRALDO_SANITIZE=ON" JOBS=$(JOBS)
+
 # The program and its manual page; DESTDIR, when set, is put before PREFIX.
-install: build
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target spiraldo
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, its suite run during the build unless
@@ -59,4 +80,4 @@ fuzz:
 		-print_final_stats=1 $(FUZZ_BUILD)/corpus fuzz/corpus
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR)

@@ -9,18 +9,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "app/main_sequence.h"
-#include "console/console.h"
-#include "doubles/memory_printer_device.h"
-#include "doubles/scripted_keyboard.h"
 #include "session_watch.h"
-#include "state/calc_state.h"
 
 using namespace spiraldo;
-using spiraldo::testing::shows_nan_or_inf;
-using spiraldo::testing::TranscriptDisplay;
-using spiraldo::testing::WatchedKeyboard;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A session longer than this only repeats what shorter ones reach.
@@ -32,36 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char& c : bytes)
         if (c == '\'') c = '`';
 
-    ScreenModel screen;
-    ScriptedKeyboard keys(bytes);
-    const std::size_t key_count = keys.keys_left();
-    WatchedKeyboard keyboard(keys, screen);
-    MemoryPrinterDevice printer;
-    TranscriptDisplay display(screen);
-    Console console(screen, keyboard, printer, display);
-    CalcState state;
-
-    const int status = run_program(state, console);
-    keyboard.check_cursor();
-
-    if (!keyboard.cursor_fault.empty()) {
-        std::fprintf(stderr, "cursor off the screen at %s\n", keyboard.cursor_fault.c_str());
-        std::abort();
-    }
-    if (status != 0) {
-        std::fprintf(stderr, "exit status %d\n", status);
-        std::abort();
-    }
-    if (display.text.find(" all'indirizzo ") != std::string::npos) {
-        std::fprintf(stderr, "a run error escaped the recovery points:\n%s\n", display.text.c_str());
-        std::abort();
-    }
-    if (keys.keys_read() > key_count + 1) {
-        std::fprintf(stderr, "went on reading after the input had ended\n");
-        std::abort();
-    }
-    if (shows_nan_or_inf(printer.bytes())) {
-        std::fprintf(stderr, "nan or inf on the printer:\n%s\n", printer.bytes().c_str());
+    const testing::SessionResult result = testing::run_watched_session(bytes);
+    // Random keys may well spell nan or inf: only the printer, which gets
+    // nothing typed, is checked for them.
+    const std::vector<std::string> faults = testing::session_faults(result, true);
+    if (!faults.empty()) {
+        for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
+        std::fprintf(stderr, "screen transcript:\n%s\n", result.transcript.c_str());
         std::abort();
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -38,7 +39,7 @@ inline void add_key_name(std::string& names, const Key& key) {
 
 struct ByteKeysCase {
     const char* label;
-    const char* bytes;
+    std::string_view bytes;  // NUL bytes included
     const char* keys;  // what the bytes give before the end of the input
 };
 
@@ -63,6 +64,8 @@ inline const std::vector<ByteKeysCase> byte_keys_cases = {
     {"EditingAndBreakBytes", "1\x08\x7f\x03", "1 Backspace Backspace Break"},
     {"BytesThatCannotBeTaken", "\t\x1b\xe8", "Other Other Other"},
     {"PrintableEnds", " ~\"", "Blank ~ \""},
+    // A NUL byte left pending by a lone carriage return is a key like any other.
+    {"NulAfterALoneCarriageReturn", std::string_view("\r\0" "5", 3), "Enter Other 5"},
 };
 
 }  // namespace spiraldo::testing

@@ -16,6 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "harness/process.h"
+
 namespace spiraldo {
 namespace {
 
@@ -216,16 +218,9 @@ TEST(CommandLine, OnATerminalOnlyTheAnswerIsWrittenAndTheSettingsStay) {
 
 TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
     // Standard error into the pipe, standard output onto a full device.
-    std::FILE* pipe = popen("'" SPIRALDO_BINARY "' --version 2>&1 >/dev/full", "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string err;
-    char buffer[256];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) err.append(buffer, got);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(err, "spiraldo: write error: No space left on device\n");
+    const testing::ProcessResult result = testing::run_shell("'" SPIRALDO_BINARY "' --version 2>&1 >/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "spiraldo: standard output: No space left on device\n");
 }
 
 }  // namespace

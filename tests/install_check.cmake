@@ -1,6 +1,9 @@
 # Installs the build into a fresh prefix and checks what lands there: the
-# program, which runs and ends with status 0 on closed input, and its manual
-# page, which man can format and which carries the version in its footer.
+# program, which runs and ends with status 0 on closed input; its manual
+# page, which man can format and which carries the version in its footer;
+# the menu entry with its icon and the software centre's metadata, which
+# carries the version as its release, each passed by its validator when that
+# is installed.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P install_check.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/usr/local
@@ -11,7 +14,10 @@ endif()
 
 set(program ${WORK_DIR}/usr/local/bin/spiraldo)
 set(manual ${WORK_DIR}/usr/local/share/man/man1/spiraldo.1)
-foreach(installed ${program} ${manual})
+set(desktop_entry ${WORK_DIR}/usr/local/share/applications/spiraldo.desktop)
+set(icon ${WORK_DIR}/usr/local/share/icons/hicolor/scalable/apps/spiraldo.svg)
+set(metainfo ${WORK_DIR}/usr/local/share/metainfo/org.example.spiraldo.metainfo.xml)
+foreach(installed ${program} ${manual} ${desktop_entry} ${icon} ${metainfo})
   if(NOT EXISTS ${installed})
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
@@ -36,5 +42,47 @@ if(GROFF)
       message(FATAL_ERROR "the manual page has no ${section}")
     endif()
   endforeach()
+endif()
+
+# The menu entry starts the installed program in a terminal, under the icon
+# installed beside it; the metadata gives the program and this version.
+file(STRINGS ${desktop_entry} entry)
+foreach(line "Exec=spiraldo" "Terminal=true" "Icon=spiraldo")
+  list(FIND entry "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the menu entry has no ${line}")
+  endif()
+endforeach()
+file(READ ${metainfo} metadata)
+foreach(element "<binary>spiraldo</binary>" "<release version=\"${VERSION}\""
+                "<launchable type=\"desktop-id\">spiraldo.desktop</launchable>")
+  string(FIND "${metadata}" "${element}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the metainfo file has no ${element}")
+  endif()
+endforeach()
+file(READ ${icon} drawing LIMIT 4096)
+if(NOT drawing MATCHES "<svg ")
+  message(FATAL_ERROR "the icon is not an SVG drawing")
+endif()
+
+# The validators, when installed, must have nothing to say.
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} ${desktop_entry}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(NOT status EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate: ${said}")
+  endif()
+endif()
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  execute_process(COMMAND ${APPSTREAMCLI} validate --no-net --pedantic ${metainfo}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  # Success is one line saying so; any issue is a line of its own before it.
+  string(STRIP "${said}" said)
+  if(NOT status EQUAL 0 OR NOT said MATCHES "^[^\n]*Validation was successful[.]$")
+    message(FATAL_ERROR "appstreamcli validate: ${said}")
+  endif()
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "console/number_reading.h"
 #include "run_error_expectation.h"
 
 namespace spiraldo {
 namespace {
+
+// 1E-350, below the range of a double, written with its zeros after the
+// point: the first digit that is not 0 is far into the fraction.
+const std::string tiny_with_zeros = "." + std::string(199, '0') + "1E-150";
 
 struct ReadCase {
     const char* text;
@@ -36,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"2.6", 2.6f, true}, ReadCase{"0.1", 0.1f, true}, ReadCase{"1E-50", 0, true},
                       // Below the range of a double as well.
                       ReadCase{"1E-400", 0, true}, ReadCase{"-1E-999999999999", 0, true},
-                      ReadCase{"1000E-330", 0, true}));
+                      ReadCase{"1000E-330", 0, true}, ReadCase{tiny_with_zeros.c_str(), 0, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, ScanNumber,

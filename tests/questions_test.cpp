@@ -66,6 +66,18 @@ TEST(AskNumber, ANumberTooLargeGetsOverflowThenStartAgain) {
     EXPECT_EQ(f.cursor(), "13,1");
 }
 
+// Far below the range of a double, with 199 zeros after the point: 0, not
+// "Overflow". The answer wraps over rows 8 to 10.
+TEST(AskNumber, ATinyNumberWrittenWithManyZerosIsZero) {
+    ConsoleFixture f;
+    f.console.set_cursor(8, 1);
+    f.type("." + std::string(199, '0') + "1E-150\n");
+    EXPECT_EQ(f.console.ask_number(""), 0);
+    EXPECT_EQ(f.row(10), std::string(40, '0') + "1E-150");
+    EXPECT_EQ(f.row(12), "");
+    EXPECT_EQ(f.cursor(), "11,1");
+}
+
 TEST(AskNumber, ThePromptIgnoresTheFitRule) {
     ConsoleFixture f;
     f.console.set_cursor(2, 75);
@@ -261,6 +273,64 @@ TEST(LineEditor, HomeAndEndPutTheScreenCursorAtTheEndsOfTheAnswer) {
     EXPECT_EQ(screen.row(), 4);
     EXPECT_EQ(screen.column(), 3);
 }
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// Typing and Backspace on the answer line, straight on the screen model.
+struct EraseCase {
+    const char* label;
+    int row;
+    int column;
+    std::string before;  // already on the screen from the cursor on, or a prompt printed there
+    bool prompt;         // before is a prompt: the answer starts after it
+    const char* keys;    // characters, \b for Backspace, \n for Enter
+    std::string row_text;  // the row afterwards, trailing blanks removed
+    const char* cursor;    // "row,column" afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const EraseCase& c) { return out << c.label; }
+
+class Erasing : public ::testing::TestWithParam<EraseCase> {};
+
+// Backspace blanks only the cell that the answer gave up, never one beyond
+// it (beyond the last cell of row 24 that would scroll the screen), and the
+// cursor goes back where the answer began when it becomes empty.
+TEST_P(Erasing, BlanksOnlyWhatTheAnswerGaveUpAndPutsTheCursorBack) {
+    const EraseCase& c = GetParam();
+    ScreenModel screen;
+    screen.move_cursor(c.row, c.column);
+    screen.write(c.before);
+    if (!c.prompt) screen.move_cursor(c.row, c.column);
+    LineEditor editor(screen);
+    for (const char* key = c.keys; *key != '\0'; ++key) {
+        if (*key == '\b') {
+            EXPECT_TRUE(editor.backspace());
+        } else if (*key == '\n') {
+            editor.finish();
+            screen.new_line();
+        } else {
+            EXPECT_TRUE(editor.insert(*key));
+        }
+    }
+    EXPECT_EQ(screen.trimmed_row(c.row), c.row_text);
+    EXPECT_EQ(std::to_string(screen.row()) + "," + std::to_string(screen.column()), c.cursor);
+    EXPECT_EQ(screen.scroll_count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Erasing,
+    ::testing::Values(EraseCase{"OverTextAlreadyThere", 3, 1, "xxxxxxxx", false, "ab\b", "a xxxxxx", "3,2"},
+                      EraseCase{"AtTheLastCellOfTheScrollingArea", 24, 79, "", false, "ab\b",
+                                std::string(78, ' ') + "a", "24,80"},
+                      EraseCase{"ToAnEmptyAnswer", 5, 10, "", false, "a\b", "", "5,10"},
+                      // The answer began on the next row, after a prompt that filled row 5.
+                      EraseCase{"ToAnEmptyAnswerAfterAPromptEndingAtColumn80", 5, 6, std::string(75, 'P'), true,
+                                "x\b\n", std::string(5, ' ') + std::string(75, 'P'), "6,1"}),
+    [](const ::testing::TestParamInfo<EraseCase>& c) { return std::string(c.param.label); });
 
 }  // namespace
 }  // namespace spiraldo

@@ -1,13 +1,20 @@
 #pragma once
-// What a whole scripted session is watched through, by the soak test and by
-// the session fuzzer: everything it showed, and the cursor at every key.
+// A whole scripted session as the soak test and the session fuzzer run it:
+// what it is watched through (everything it showed, the cursor at every
+// key), and what must hold for every session, whatever was typed.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/main_sequence.h"
+#include "console/console.h"
 #include "console/display.h"
-#include "doubles/scripted_keyboard.h"
 #include "console/screen.h"
+#include "doubles/memory_printer_device.h"
+#include "doubles/scripted_keyboard.h"
+#include "state/calc_state.h"
 
 namespace spiraldo::testing {
 
@@ -80,6 +87,53 @@ inline bool shows_nan_or_inf(std::string_view text) {
         return true;
     }
     return false;
+}
+
+struct SessionResult {
+    int status = -1;
+    std::string transcript;  // everything the screen showed
+    std::string printed;     // every byte sent to the printer
+    std::string cursor_fault;
+    std::size_t keys = 0;
+    std::size_t keys_read = 0;
+};
+
+// The bytes are the keys, as the bytes of standard input are.
+inline SessionResult run_watched_session(const std::string& bytes) {
+    ScreenModel screen;
+    ScriptedKeyboard keys(bytes);
+    WatchedKeyboard keyboard(keys, screen);
+    MemoryPrinterDevice printer;
+    TranscriptDisplay display(screen);
+    Console console(screen, keyboard, printer, display);
+    CalcState state;
+
+    SessionResult result;
+    result.keys = keys.keys_left();
+    result.status = run_program(state, console);
+    keyboard.check_cursor();
+    result.transcript = display.text;
+    result.printed = printer.bytes();
+    result.cursor_fault = keyboard.cursor_fault;
+    result.keys_read = keys.keys_read();
+    return result;
+}
+
+// What holds for every session: it ends by itself with status 0, no run
+// error escapes the recovery points (the fatal report is told by its words
+// " all'indirizzo ", which the keys must not spell), the cursor stays on the
+// screen, no key is read after the input has ended, and no undefined or
+// infinite number is printed, nor shown unless the keys spelled one.
+inline std::vector<std::string> session_faults(const SessionResult& result, bool keys_may_spell_nan_or_inf) {
+    std::vector<std::string> faults;
+    if (result.status != 0) faults.push_back("exit status " + std::to_string(result.status));
+    if (result.transcript.find(" all'indirizzo ") != std::string::npos)
+        faults.push_back("a run error escaped the recovery points (fatal report shown)");
+    if (!result.cursor_fault.empty()) faults.push_back("cursor off the screen at " + result.cursor_fault);
+    if (result.keys_read > result.keys + 1) faults.push_back("went on reading after the input had ended");
+    if (shows_nan_or_inf(result.printed)) faults.push_back("nan or inf on the printer");
+    if (!keys_may_spell_nan_or_inf && shows_nan_or_inf(result.transcript)) faults.push_back("nan or inf on the screen");
+    return faults;
 }
 
 }  // namespace spiraldo::testing

@@ -19,19 +19,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_sequence.h"
-#include "console/console.h"
-#include "doubles/memory_printer_device.h"
-#include "doubles/scripted_keyboard.h"
 #include "session_watch.h"
-#include "state/calc_state.h"
 
 namespace spiraldo {
 namespace {
 
-using testing::shows_nan_or_inf;
-using testing::TranscriptDisplay;
-using testing::WatchedKeyboard;
+using testing::run_watched_session;
+using testing::session_faults;
+using testing::SessionResult;
 
 // The keys of one random session, as the bytes of standard input.
 class SessionMaker {
@@ -367,35 +362,6 @@ struct ReportCheck {
     }
 };
 
-struct SessionResult {
-    int status = -1;
-    std::string transcript;
-    std::string printed;
-    std::string cursor_fault;
-    std::size_t keys = 0;
-    std::size_t keys_read = 0;
-};
-
-SessionResult run_session(const std::string& bytes) {
-    ScreenModel screen;
-    ScriptedKeyboard keys(bytes);
-    WatchedKeyboard keyboard(keys, screen);
-    MemoryPrinterDevice printer;
-    TranscriptDisplay display(screen);
-    Console console(screen, keyboard, printer, display);
-    CalcState state;
-
-    SessionResult result;
-    result.keys = keys.keys_left();
-    result.status = run_program(state, console);
-    keyboard.check_cursor();
-    result.transcript = display.text;
-    result.printed = printer.bytes();
-    result.cursor_fault = keyboard.cursor_fault;
-    result.keys_read = keys.keys_read();
-    return result;
-}
-
 // Stops the whole test binary, with the session that would not end, when a
 // session runs far longer than any session can take.
 class Watchdog {
@@ -467,17 +433,9 @@ TEST_P(Soak, EverySessionEndsCleanly) {
         SessionMaker maker(seed);
         const std::string bytes = maker.make();
         watchdog.begin(seed, bytes);
-        const SessionResult result = run_session(bytes);
+        const SessionResult result = run_watched_session(bytes);
 
-        std::vector<std::string> faults;
-        if (result.status != 0) faults.push_back("exit status " + std::to_string(result.status));
-        if (result.transcript.find(" all'indirizzo ") != std::string::npos)
-            faults.push_back("a run error escaped the recovery points (fatal report shown)");
-        if (!result.cursor_fault.empty()) faults.push_back("cursor off the screen at " + result.cursor_fault);
-        if (result.keys_read > result.keys + 1) faults.push_back("went on reading after the input had ended");
-        if (shows_nan_or_inf(result.printed)) faults.push_back("nan or inf on the printer");
-        if (!maker.typed_nan_letters && shows_nan_or_inf(result.transcript))
-            faults.push_back("nan or inf on the screen");
+        std::vector<std::string> faults = session_faults(result, maker.typed_nan_letters);
         reports.check(result.transcript, result.printed, faults);
 
         if (!faults.empty()) {

@@ -172,7 +172,7 @@ TEST_F(WholeRun, TwoSessionsPrintingToOneFileNeverTearEachOthersReports) {
     const std::string session = "env SPIRALDO_PRINTER='" + shared.string() + "' " SPIRALDO_BINARY " >/dev/null <";
     const std::string both = session + keys_file(typical_entries, "keys-a") + " & " + session +
                              keys_file(other_entries, "keys-b") + " & wait";
-    ASSERT_EQ(std::system(both.c_str()), 0);
+    ASSERT_EQ(testing::run_shell(both).status, 0);
 
     const std::string printed = contents(shared);
     int first = 0, second = 0;

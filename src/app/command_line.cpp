@@ -55,7 +55,8 @@ std::string shown(std::string_view argument) {
 
 int answer(std::string_view text, std::FILE* out, std::FILE* error) {
     if (std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0) return 0;
-    std::fprintf(error, "spiraldo: write error: %s\n", std::strerror(errno));
+    // In the words of the dialogue when its screen cannot be written.
+    std::fprintf(error, "spiraldo: standard output: %s\n", std::strerror(errno));
     return 1;
 }
 

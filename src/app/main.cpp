@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "app/main_sequence.h"
 #include "console/console.h"
 #include "plain_text/plain_text_display.h"
+#include "plain_text/quiet_terminal.h"
 #include "plain_text/stream_keyboard.h"
 #include "printer/system_printer.h"
 #include "plain_text/teletype_display.h"
@@ -45,12 +47,15 @@ int main(int argc, char* argv[]) {
     CalcState state;
 
     // Both sides a terminal: the screen is drawn and the keys are read raw.
-    const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    const bool keys_typed = isatty(STDIN_FILENO);
+    const bool terminal = keys_typed && isatty(STDOUT_FILENO);
     if (terminal) {
         std::string reason;
         if (const auto session = TerminalSession::open(reason)) {
             TerminalDisplay display(*session);
             TerminalKeyboard keyboard(*session, display);
+            // A print command that keeps the program waiting gives way to the keys and the signals.
+            printer->watch_waits(&keyboard);
             Console console(screen, keyboard, *printer, display);
             return run_program(state, console);
         }
@@ -59,12 +64,20 @@ int main(int argc, char* argv[]) {
 
     // Plain text mode: the keys are the bytes of standard input and the
     // screen is written to standard output as plain lines; on a terminal
-    // that cannot be drawn on, line by line as the dialogue goes.
+    // that cannot be drawn on, line by line as the dialogue goes. Keys typed
+    // at a terminal whose output goes elsewhere (through tee, say) get the
+    // dialogue line by line too, each key echoed by the program through its
+    // output, the terminal's own echo being off.
     if (fcntl(STDOUT_FILENO, F_GETFL) < 0) return standard_output_failed(errno);
-    const std::unique_ptr<PlainTextDisplay> display = terminal ? std::make_unique<TeletypeDisplay>(screen, stdout)
-                                                               : std::make_unique<PlainTextDisplay>(screen, stdout);
+    std::optional<QuietTerminal> quiet;
+    if (keys_typed && !terminal) quiet.emplace(STDIN_FILENO);
+    const bool echoes_keys = quiet && quiet->taken();
+    const std::unique_ptr<PlainTextDisplay> display =
+        terminal || echoes_keys ? std::make_unique<TeletypeDisplay>(screen, stdout, echoes_keys)
+                                : std::make_unique<PlainTextDisplay>(screen, stdout);
     StreamKeyboard keyboard(STDIN_FILENO, display.get());
     StreamKeyboard::take_over_signals();
+    printer->watch_waits(&keyboard);
     Console console(screen, keyboard, *printer, *display);
     const int status = run_program(state, console);
     // A reader that went away ends the program as the end of the input does.

@@ -5,11 +5,32 @@
 // Each report is one job: the report's end hands it over, and a job that
 // fails is a fault of that report.
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace spiraldo {
+
+// What the printer looks at while it waits (for a print command to end, for
+// a device to take its bytes), so that the break key and the signals that
+// end the program cut the wait short instead of being seen only after it.
+class WaitWatch {
+public:
+    virtual ~WaitWatch() = default;
+    // Throws BreakKeyPressed for a break key typed meanwhile and InputEnded
+    // when the program was asked to end; any other key typed is kept for the
+    // next question.
+    virtual void look_meanwhile() = 0;
+};
+
+// The process group of the print command under way, 0 while none runs. The
+// ways out of the program that never come back to the printer (a signal that
+// ends it at once) kill that group first, so that no command outlives the
+// program and no spooler takes the end of its input for the end of a report.
+// Always lock-free, so that a signal handler may read it.
+void note_print_command_group(int group);
+int print_command_group();
 
 // Where the printed bytes go. Every failure is thrown as a RunError with the
 // message of the fault ("Periferica non disponibile", "Carta esaurita", ...).
@@ -26,6 +47,18 @@ public:
     // Whether the device has written on the terminal that shows the screen
     // (the printer is that terminal) since it was last asked.
     virtual bool take_screen_overwritten() { return false; }
+
+    // What the device's waits look at; nothing by default.
+    void watch_waits(WaitWatch* watch) { watch_ = watch; }
+
+protected:
+    // Raises what the watch found (a break key, a request to end).
+    void look_meanwhile() const {
+        if (watch_ != nullptr) watch_->look_meanwhile();
+    }
+
+private:
+    WaitWatch* watch_ = nullptr;
 };
 
 class PrinterChannel {

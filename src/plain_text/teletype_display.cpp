@@ -43,7 +43,13 @@ void TeletypeDisplay::close_line() {
     const int row = line_row_;
     line_row_ = 0;
     const std::string_view text = screen_.trimmed_view(row);
-    if (text.size() > line_cells_) write(text.substr(line_cells_));
+    if (echoes_keys_) {
+        // Blanks typed at the end of the line are not erased.
+        const std::string shown = screen_.row_text(row);
+        bring_line_to(text.size() >= line_text_.size() ? text : std::string_view(shown).substr(0, line_text_.size()));
+    } else if (text.size() > line_cells_) {
+        write(text.substr(line_cells_));
+    }
     write("\n");
     shown_[static_cast<std::size_t>(row)] = text;
     known_[static_cast<std::size_t>(row)] = true;
@@ -63,23 +69,67 @@ void TeletypeDisplay::shown_up_to_cursor() {
     line_cells_ = cells_before_cursor();
 }
 
+void TeletypeDisplay::open_line() {
+    const int row = screen_.row();
+    write_changed_rows(row);
+    const std::string text = screen_.row_text(row);
+    line_row_ = row;
+    line_cells_ = cells_before_cursor();
+    line_text_ = text.substr(0, line_cells_);
+    write(line_text_);
+}
+
+void TeletypeDisplay::bring_line_to(std::string_view text) {
+    std::size_t same = 0;
+    while (same < line_text_.size() && same < text.size() && line_text_[same] == text[same]) ++same;
+    for (std::size_t erased = same; erased < line_text_.size(); ++erased) write("\b \b");
+    write(text.substr(same));
+    line_text_ = text;
+    line_cells_ = line_text_.size();
+}
+
+void TeletypeDisplay::echo_typed() {
+    // An answer that reached the end of its row goes on to the next: the row
+    // is completed on the terminal's line, which runs on.
+    while (line_row_ < screen_.row()) {
+        bring_line_to(screen_.row_text(line_row_));
+        shown_[static_cast<std::size_t>(line_row_)] = screen_.trimmed_view(line_row_);
+        known_[static_cast<std::size_t>(line_row_)] = true;
+        ++line_row_;
+        line_text_.clear();
+        line_cells_ = 0;
+    }
+    // Erased back into the row above, which the terminal's line cannot go
+    // back to: the line goes on from here.
+    if (line_row_ > screen_.row()) {
+        line_row_ = screen_.row();
+        line_text_ = screen_.row_text(line_row_).substr(0, cells_before_cursor());
+        line_cells_ = line_text_.size();
+        return;
+    }
+    bring_line_to(std::string_view(screen_.row_text(line_row_)).substr(0, cells_before_cursor()));
+}
+
 void TeletypeDisplay::before_wait() {
-    if (line_row_ != 0) {
+    if (line_row_ == 0) {
+        open_line();
+    } else if (echoes_keys_) {
+        echo_typed();
+    } else {
         // Between two waits with no Enter only typing moves the cursor, and
         // the terminal has shown what was typed.
         shown_up_to_cursor();
-    } else {
-        const int row = screen_.row();
-        write_changed_rows(row);
-        const std::string text = screen_.row_text(row);
-        line_row_ = row;
-        line_cells_ = cells_before_cursor();
-        write(std::string_view(text).substr(0, line_cells_));
     }
     flush();
 }
 
 void TeletypeDisplay::enter_read() {
+    if (echoes_keys_) {
+        // Typed ahead, the question was not written before its answer came.
+        if (line_row_ == 0) open_line();
+        echo_typed();
+        write("\n");
+    }
     // The terminal has shown the answer and gone to the next line.
     if (line_row_ == 0) line_row_ = screen_.row();
     for (int row = line_row_; row <= screen_.row(); ++row) {

@@ -7,6 +7,12 @@
 // asked again) comes out again; rows that scroll off or are cleared come out
 // when they leave, as in plain text mode, and each screen ends with the line
 // holding a form feed.
+//
+// When the program echoes the keys itself (the terminal's echo is off, and
+// standard output reaches the terminal through another program such as tee),
+// what is typed is written as the screen takes it: the characters, an erased
+// one as backspace, blank, backspace, and Enter as the end of the line. The
+// output then holds the whole dialogue, the answers with the questions.
 
 #include <array>
 #include <string>
@@ -17,7 +23,8 @@ namespace spiraldo {
 
 class TeletypeDisplay : public PlainTextDisplay {
 public:
-    TeletypeDisplay(ScreenModel& screen, std::FILE* out) : PlainTextDisplay(screen, out) {}
+    TeletypeDisplay(ScreenModel& screen, std::FILE* out, bool echoes_keys = false)
+        : PlainTextDisplay(screen, out), echoes_keys_(echoes_keys) {}
 
     void finish(const ScreenModel& screen) override;
     void row_scrolled_off(std::string_view row_text) override;
@@ -38,6 +45,13 @@ private:
     // The rows from the open line down to the cursor are on the terminal.
     void shown_up_to_cursor();
     void end_screen();
+    // Writes the rows not yet written and the row being answered up to the cursor.
+    void open_line();
+    // The terminal's line brought to the screen: what was typed since it was
+    // last written, the answer going on to the rows below included.
+    void echo_typed();
+    // The terminal's line made to show text, erasing what differs.
+    void bring_line_to(std::string_view text);
 
     // What the terminal shows of each row (index = row), when it shows it.
     std::array<std::string, ScreenModel::rows + 1> shown_{};
@@ -46,6 +60,9 @@ private:
     // not ended yet (0: the terminal is at the start of a line).
     int line_row_ = 0;
     std::size_t line_cells_ = 0;
+    bool echoes_keys_;
+    // With the keys echoed: what the terminal's line shows of the row.
+    std::string line_text_;
 };
 
 }  // namespace spiraldo

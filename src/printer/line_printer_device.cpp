@@ -126,6 +126,7 @@ void LinePrinterDevice::lock_file() {
         if (errno != EWOULDBLOCK) return;
         // Another session is printing a report into the file.
         if (Clock::now() >= deadline) fail(ETIMEDOUT);
+        look_meanwhile_or_close();
         std::this_thread::sleep_for(lock_retry_interval);
     }
 }
@@ -141,16 +142,26 @@ void LinePrinterDevice::open() {
     if (regular_file_) lock_file();
     if (S_ISCHR(info.st_mode)) {
         int status = 0;
-        parallel_status_ = ::ioctl(fd_, LPGETSTATUS, &status) == 0;
+        parallel_status_ = query_port_status(fd_, status);
         screen_terminal_ = is_the_screen_terminal(fd_);
     }
     check_printer_status();
 }
 
+// A break key or a request to end while the device keeps the program waiting.
+void LinePrinterDevice::look_meanwhile_or_close() {
+    try {
+        look_meanwhile();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
 void LinePrinterDevice::check_printer_status() {
     if (!parallel_status_) return;
     int status = 0;
-    if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return;
+    if (!query_port_status(fd_, status)) return;
     if (const char* text = printer_status_message(status)) {
         close();
         raise_run_error(text);
@@ -159,8 +170,11 @@ void LinePrinterDevice::check_printer_status() {
 
 void LinePrinterDevice::write_now(std::string_view bytes) {
     if (screen_terminal_) screen_overwritten_ = true;
-    if (const int error = write_to_device(fd_, bytes, timeout_, [this] { check_printer_status(); }); error != 0)
-        fail(error);
+    const auto check = [this] {
+        look_meanwhile_or_close();
+        check_printer_status();
+    };
+    if (const int error = write_to_device(fd_, bytes, timeout_, check); error != 0) fail(error);
 }
 
 void LinePrinterDevice::write(std::string_view bytes) {
@@ -199,6 +213,10 @@ void LinePrinterDevice::close() {
     ::close(fd_);
     fd_ = -1;
     parallel_status_ = regular_file_ = screen_terminal_ = false;
+}
+
+bool LinePrinterDevice::query_port_status(int fd, int& status) const {
+    return ::ioctl(fd, LPGETSTATUS, &status) == 0;
 }
 
 bool LinePrinterDevice::take_screen_overwritten() { return std::exchange(screen_overwritten_, false); }

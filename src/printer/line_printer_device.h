@@ -36,10 +36,16 @@ public:
     const std::string& path() const { return path_; }
     bool is_open() const { return fd_ >= 0; }
 
+protected:
+    // The status byte of a parallel port (LPGETSTATUS) into status; false
+    // when the device gives none, as every device but a parallel port.
+    virtual bool query_port_status(int fd, int& status) const;
+
 private:
     int open_path() const;
     void lock_file();
     void check_printer_status();
+    void look_meanwhile_or_close();
     void write_now(std::string_view bytes);
     [[noreturn]] void fail(int error);
 

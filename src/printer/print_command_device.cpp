@@ -1,7 +1,7 @@
 #include "printer/print_command_device.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,39 +39,92 @@ void keep_exit_statuses() {
     if (::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) std::signal(SIGCHLD, SIG_DFL);
 }
 
-// /bin/sh -c command in a process group of its own, input as its standard
-// input, standard output and error on /dev/null, no other descriptor, and
-// the signals that this program ignores at their defaults. Gives the
-// process, or -1.
-pid_t start_shell(const std::string& command, int input) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+// Every signal blocked from before a fork until the child has made itself
+// ready, so that no handler of this program runs in the child.
+class AllSignalsBlocked {
+public:
+    AllSignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &usual_);
+    }
+    ~AllSignalsBlocked() { sigprocmask(SIG_SETMASK, &usual_, nullptr); }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGXFSZ);
+private:
+    sigset_t usual_;
+};
+
+// In a child, before anything else: the kernel sends it the signal when this
+// program ends, however it ends, SIGKILL included. False when the program has
+// ended already.
+bool follow_parent(int death_signal, pid_t parent) {
+    return ::prctl(PR_SET_PDEATHSIG, death_signal) == 0 && ::getppid() == parent;
+}
+
+// The child of a fork, on its way to /bin/sh -c command: input as its
+// standard input, standard output and error on /dev/null, no other
+// descriptor, every signal this program catches or ignores at its default,
+// none blocked. Only calls that are safe after a fork.
+[[noreturn]] void become_shell(char* const arguments[], int input, pid_t parent) {
+    if (!follow_parent(SIGKILL, parent)) ::_exit(127);
+    ::setpgid(0, 0);
+    if (input != STDIN_FILENO && ::dup2(input, STDIN_FILENO) < 0) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(127);
+    ::close_range(STDERR_FILENO + 1, ~0u, 0);
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) != 0) continue;
+        // One ignored by whoever started this program stays ignored for the
+        // command too, but for those that this program ignores itself.
+        const bool ours = number == SIGPIPE || number == SIGXFSZ;
+        if (current.sa_handler != SIG_DFL && (current.sa_handler != SIG_IGN || ours))
+            ::sigaction(number, &usual, nullptr);
+    }
     sigset_t none;
     sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve("/bin/sh", arguments, environ);
+    ::_exit(127);
+}
 
-    char shell[] = "sh";
-    char option[] = "-c";
-    char* arguments[] = {shell, option, const_cast<char*>(command.c_str()), nullptr};
-    pid_t process = -1;
-    const int failed = ::posix_spawn(&process, "/bin/sh", &actions, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed == 0 ? process : -1;
+// The guard of a job: a child in the command's process group that holds a
+// copy of the writing end of the command's input, so that the command never
+// sees its input end because this program has gone. When this program ends,
+// however it ends (SIGKILL too), the kernel sends the guard SIGTERM, and the
+// guard kills the whole group before its copy is closed: a command that is a
+// pipeline of its own is killed before any part of it has seen the end of its
+// input. At the end of a report the program tells the guard to let go of the
+// input (release_signal); the guard stays, so that a command still running
+// when the program ends goes with it.
+constexpr int guard_death_signal = SIGTERM;
+constexpr int release_signal = SIGUSR1;
+
+[[noreturn]] void guard_job(int group, int input, pid_t parent) {
+    // Every signal stays blocked: only those waited for below are taken.
+    if (!follow_parent(guard_death_signal, parent)) {
+        ::kill(-group, SIGKILL);
+        ::_exit(0);
+    }
+    ::setpgid(0, group);
+    if (input != STDIN_FILENO && ::dup2(input, STDIN_FILENO) < 0) ::_exit(0);
+    ::close_range(STDIN_FILENO + 1, ~0u, 0);
+    sigset_t waited;
+    sigemptyset(&waited);
+    sigaddset(&waited, guard_death_signal);
+    sigaddset(&waited, release_signal);
+    for (;;) {
+        const int number = ::sigwaitinfo(&waited, nullptr);
+        if (number == release_signal) ::close(STDIN_FILENO);
+        if (number == guard_death_signal) break;
+    }
+    ::kill(-group, SIGKILL);
+    ::_exit(0);
 }
 
 }  // namespace
@@ -90,13 +143,30 @@ void PrintCommandDevice::open() {
     if (::pipe2(ends, O_CLOEXEC) != 0) raise_run_error(message::device_unavailable);
     // Only this side waits without blocking: the command reads as it likes.
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const pid_t process = start_shell(command_, ends[0]);
-    if (process < 0) {
+    char shell[] = "sh";
+    char option[] = "-c";
+    char* arguments[] = {shell, option, command_.data(), nullptr};
+    const pid_t parent = ::getpid();
+    {
+        const AllSignalsBlocked quiet;
+        const pid_t process = ::fork();
+        if (process == 0) become_shell(arguments, ends[0], parent);
+        if (process > 0) {
+            // Here too, so that a kill of the group can never miss the command.
+            ::setpgid(process, process);
+            note_print_command_group(process);
+            const pid_t guard = ::fork();
+            if (guard == 0) guard_job(process, ends[1], parent);
+            if (guard > 0) ::setpgid(guard, process);
+            guard_ = guard;
+        }
+        child_ = process;
+    }
+    if (child_ < 0) {
         ::close(ends[0]);
         ::close(ends[1]);
         raise_run_error(message::device_unavailable);
     }
-    child_ = process;
     input_ = ends[1];
     unread_ = ends[0];
 }
@@ -110,20 +180,36 @@ bool PrintCommandDevice::has_ended() {
     return done != 0 || info.si_pid == child_;
 }
 
-// Kills what is left of the command's process group, before its input is
-// closed so that a job under way is not handed over, then reaps the command.
-// Gives its wait status; -1 when it had gone unseen.
+namespace {
+
+int reap(pid_t process) {
+    int status = 0;
+    pid_t reaped;
+    do reaped = ::waitpid(process, &status, 0);
+    while (reaped < 0 && errno == EINTR);
+    return reaped < 0 ? -1 : status;
+}
+
+}  // namespace
+
+// Kills what is left of the command's process group, the guard with it,
+// before its input is closed so that a job under way is not handed over,
+// then reaps the command. Gives its wait status; -1 when it had gone unseen.
 int PrintCommandDevice::kill_and_reap() {
     if (child_ < 0) return -1;
     ::kill(-child_, SIGKILL);
+    // Before the reaping, after which the group's number may be another's.
+    note_print_command_group(0);
     close_descriptor(input_);
-    int status = 0;
-    pid_t reaped;
-    do reaped = ::waitpid(child_, &status, 0);
-    while (reaped < 0 && errno == EINTR);
+    const int status = reap(child_);
+    if (guard_ > 0) {
+        ::kill(guard_, SIGKILL);  // also when it could not join the group
+        reap(guard_);
+        guard_ = -1;
+    }
     close_descriptor(unread_);
     child_ = -1;
-    return reaped < 0 ? -1 : status;
+    return status;
 }
 
 // The verdict on a command that has ended, from its exit status and what it
@@ -142,9 +228,21 @@ void PrintCommandDevice::fail(const char* text) {
     raise_run_error(text);
 }
 
+// A break key or a request to end, while the program waits for the command:
+// the job is abandoned before the program goes on to do what was asked.
+void PrintCommandDevice::look_meanwhile_or_abandon() {
+    try {
+        look_meanwhile();
+    } catch (...) {
+        kill_and_reap();
+        throw;
+    }
+}
+
 void PrintCommandDevice::write(std::string_view bytes) {
     if (child_ < 0) raise_run_error(message::device_unavailable);
     const int error = write_to_device(input_, bytes, timeout_, [this] {
+        look_meanwhile_or_abandon();
         // A command that ends before the report does has not taken all of it.
         if (!has_ended()) return;
         const char* text = take_verdict();
@@ -156,11 +254,14 @@ void PrintCommandDevice::write(std::string_view bytes) {
 
 void PrintCommandDevice::end_job() {
     if (child_ < 0) return;
-    // The end of the input: a spooler hands the job over now.
+    // The end of the input, once the guard has let go of its copy too: a
+    // spooler hands the job over now.
+    if (guard_ > 0) ::kill(guard_, release_signal);
     close_descriptor(input_);
     const auto deadline = Clock::now() + timeout_;
     std::chrono::milliseconds nap{1};
     while (!has_ended()) {
+        look_meanwhile_or_abandon();
         const auto now = Clock::now();
         if (now >= deadline) fail(message::device_timeout);
         std::this_thread::sleep_for(std::min<Clock::duration>(nap, deadline - now));

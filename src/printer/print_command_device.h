@@ -9,6 +9,14 @@
 // can be killed: a job abandoned is killed before its input is closed (a
 // spooler then queues nothing), and whatever the command leaves running
 // when it ends goes with it. No process is left behind, not even a zombie.
+//
+// Nor does a command outlive the program. Its shell, and a guard process in
+// its group that holds the command's input open, are told by the kernel when
+// the program ends, however it ends: the shell is killed, and the guard kills
+// the whole group before the input can end. The group's number is noted
+// (note_print_command_group) for the signal handlers, which kill it first.
+// While the program waits for the command, the wait watch is looked at: a
+// break key or a request to end abandons the job at once.
 
 #include <sys/types.h>
 
@@ -49,12 +57,14 @@ public:
 private:
     bool has_ended();
     int kill_and_reap();
+    void look_meanwhile_or_abandon();
     const char* take_verdict();
     [[noreturn]] void fail(const char* text);
 
     std::string command_;
     std::chrono::milliseconds timeout_;
     pid_t child_ = -1;  // also its process group
+    pid_t guard_ = -1;  // holds the input open until the program lets go
     int input_ = -1;    // the writing end of the command's standard input
     int unread_ = -1;   // a reading end kept to see what the command left unread
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "state/run_error.h"
 #include "terminal/terminfo.h"
 
 namespace spiraldo {
@@ -56,9 +57,9 @@ bool TerminalKeyboard::fill_ahead() {
 Key TerminalKeyboard::read_key() {
     for (;;) {
         if (gone_ || session_.ending() || !session_.active()) return Key::of(Key::Kind::end_of_input);
-        if (ahead_) {
-            const Key key = *ahead_;
-            ahead_.reset();
+        if (!ahead_.empty()) {
+            const Key key = ahead_.front();
+            ahead_.pop_front();
             return key;
         }
         Key key;
@@ -105,19 +106,32 @@ Key TerminalKeyboard::read_key() {
 }
 
 bool TerminalKeyboard::key_ready() {
-    if (ahead_) return true;
+    if (!ahead_.empty()) return true;
     if (gone_ || session_.ending() || !session_.active()) return false;
     Key key;
     if (!decoder_.next(key) && !(fill_ahead() && decoder_.next(key))) return false;
-    ahead_ = key;
+    ahead_.push_back(key);
     return true;
 }
 
 void TerminalKeyboard::discard_typeahead() {
-    ahead_.reset();
+    ahead_.clear();
     suspend_owed_ = false;
     decoder_.clear();
     if (session_.active()) session_.discard_input();
+}
+
+}  // namespace spiraldo
+
+namespace spiraldo {
+
+void TerminalKeyboard::look_meanwhile() {
+    if (gone_ || session_.ending() || !session_.active()) throw InputEnded{};
+    if (session_.input_waiting() && !fill(true)) throw InputEnded{};
+    for (Key key; decoder_.next(key);) {
+        if (key.kind == Key::Kind::brk) throw BreakKeyPressed{};
+        ahead_.push_back(key);
+    }
 }
 
 }  // namespace spiraldo

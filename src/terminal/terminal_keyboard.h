@@ -8,16 +8,17 @@
 // cannot be suspended (started with SIGTSTP ignored) it is a key that cannot
 // be taken.
 
-#include <optional>
+#include <deque>
 
 #include "console/keyboard.h"
+#include "console/printer.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_key_decoder.h"
 #include "terminal/terminal_session.h"
 
 namespace spiraldo {
 
-class TerminalKeyboard : public Keyboard {
+class TerminalKeyboard : public Keyboard, public WaitWatch {
 public:
     // A lone Escape is told from the start of a key's sequence this quickly.
     static constexpr int escape_delay_milliseconds = 100;
@@ -36,6 +37,9 @@ public:
     // in a paste: keys typed one at a time are read one at a time.
     bool key_ready() override;
     void discard_typeahead() override;
+    // While the printer waits: the keys typed meanwhile are read and kept,
+    // but a break key; a request to end, or a terminal gone, ends the input.
+    void look_meanwhile() override;
 
 private:
     // Reads the bytes waiting; false when the terminal is gone.
@@ -49,7 +53,7 @@ private:
     TerminalSession& session_;
     TerminalDisplay& display_;
     TerminalKeyDecoder decoder_;
-    std::optional<Key> ahead_;
+    std::deque<Key> ahead_;  // found before they were asked for
     unsigned long pauses_seen_ = 0;
     bool pasting_ = false;
     bool gone_ = false;

@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "console/printer.h"
 #include "terminal/terminfo.h"
 
 namespace spiraldo {
@@ -211,10 +212,17 @@ void take_terminal_again() {
 
 // --- The signal handlers
 
-// A signal that ends the program: the terminal back at once, then the
-// signal's own default course, which it takes as soon as the handler
-// returns (the signal is blocked while its handler runs).
+// Before the program ends at once: no print command outlives it.
+void kill_print_command() {
+    if (const int group = print_command_group(); group > 0) ::kill(-group, SIGKILL);
+}
+
+// A signal that ends the program: the print command under way killed, the
+// terminal back at once, then the signal's own default course, which it
+// takes as soon as the handler returns (the signal is blocked while its
+// handler runs).
 void end_as_the_signal_does(int number) {
+    kill_print_command();
     put_terminal_back();
     std::signal(number, SIG_DFL);
     std::raise(number);

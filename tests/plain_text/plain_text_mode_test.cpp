@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "plain_text/plain_text_display.h"
+#include "harness/eventually.h"
 #include "harness/process.h"
 #include "harness/process_watch.h"
 #include "start_up_screen.h"
@@ -149,11 +150,11 @@ TEST(StandardOutput, AReaderThatGoesAwayEndsTheProgramAsTheEndOfInputWould) {
 // Until the pipe of its output is full (the test does not read it) and the
 // program waits in a write.
 void wait_until_held_in_a_write(const testing::TestProcess& program) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int waiting = 0; waiting < 65536 && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testing::eventually([&] {
+        int waiting = 0;
         ioctl(program.output_fd(), FIONREAD, &waiting);
-    }
+        return waiting >= 65536;
+    });
     wait_for_system_call(program.pid(), "1");
 }
 
@@ -230,6 +231,48 @@ TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
         EXPECT_EQ(result.signal, number);
     }
     unlink(keys.c_str());
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+// Waits until every byte written into the pipe has been read from it.
+bool all_read(int pipe_end) {
+    return testing::eventually([&] {
+        int unread = 0;
+        return ioctl(pipe_end, FIONREAD, &unread) == 0 && unread == 0;
+    });
+}
+
+// Keys through a pipe that stays open: a long answer refused by the menu,
+// then choice 1 in a read of its own, shorter than the first. SIGINT at the
+// first rating question, while the program waits for keys, is the break key
+// and nothing else: no byte of the earlier read is typed before it, and the
+// program ends before its input does.
+TEST(PlainTextMode, SigintWhileWaitingIsTheBreakKeyAlone) {
+    int keys[2];
+    ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+    testing::TestProcess program("exec " SPIRALDO_BINARY, keys[0]);
+    close(keys[0]);
+    for (const std::string read : {"12345\n", "1\n"}) {
+        ASSERT_EQ(write(keys[1], read.data(), read.size()), static_cast<ssize_t>(read.size()));
+        ASSERT_TRUE(all_read(keys[1]));
+    }
+    wait_for_system_call(program.pid(), "271");
+    kill(program.pid(), SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    siginfo_t ended{};
+    const bool ended_meanwhile =
+        waitid(P_PID, static_cast<id_t>(program.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == program.pid();
+    close(keys[1]);
+    const ProcessResult result = program.finish();
+    EXPECT_TRUE(ended_meanwhile);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.output.find("\nPOTENZA PRIMARIA =VA *Interruzione*\n\f\n"), std::string::npos) << result.output;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::string ended(const std::string& keys) { return keys + (keys.empty() ? "" : 
 class StreamKeys : public ::testing::TestWithParam<ByteKeysCase> {};
 
 TEST_P(StreamKeys, AreTheKeysOfTheBytesThenTheEndForGood) {
-    EXPECT_EQ(keys_through_a_pipe(GetParam().bytes), ended(GetParam().keys));
+    EXPECT_EQ(keys_through_a_pipe(std::string(GetParam().bytes)), ended(GetParam().keys));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, StreamKeys, ::testing::ValuesIn(testing::byte_keys_cases));

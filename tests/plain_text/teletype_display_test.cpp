@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "console/line_editor.h"
 #include "plain_text/plain_text_display.h"
 #include "plain_text/teletype_display.h"
 
@@ -68,6 +69,102 @@ TEST(TeletypeDisplay, RowsShownBeforeAWaitDoNotComeOutAgainWhenTheyScroll) {
     for (int i = 1; i <= 23; ++i) expected += "L" + std::to_string(i) + "\n";
     EXPECT_EQ(written, expected + "Q? " + "S\n\f\n");
 }
+
+// The teletype that echoes the keys itself, the terminal's own echo being off.
+class EchoingTeletype : public TeletypeDisplay {
+public:
+    EchoingTeletype(ScreenModel& screen, std::FILE* out) : TeletypeDisplay(screen, out, true) {}
+};
+
+TEST(TeletypeDisplay, EchoingTheKeysWritesWhatWasTypedAndErasedOnce) {
+    const std::string written = written_by<EchoingTeletype>([](ScreenModel& screen, EchoingTeletype& display) {
+        screen.write("Q? ");
+        display.before_wait();
+        LineEditor answer(screen);
+        answer.insert('1');
+        answer.insert('2');
+        display.before_wait();
+        answer.backspace();
+        answer.insert('3');
+        display.enter_read();
+        answer.finish();
+        screen.new_line();
+        // Typed ahead: the question comes out with its answer.
+        screen.write("R? ");
+        LineEditor ahead(screen);
+        ahead.insert('x');
+        display.enter_read();
+        ahead.finish();
+        screen.new_line();
+        // An answer cut short by the end: the rest of its row, and the line ended.
+        screen.write("S? ");
+        display.before_wait();
+        LineEditor cut(screen);
+        cut.insert('y');
+        cut.insert('z');
+        display.before_wait();
+        cut.backspace();
+        screen.write("*Interruzione*");
+    });
+    EXPECT_EQ(written, "Q? 12\b \b3\nR? x\nS? yz\b \b*Interruzione*\n\f\n");
+}
+
+}  // namespace
+}  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+struct TranscriptCase {
+    const char* label;
+    std::function<void(ScreenModel&, TeletypeDisplay&)> steps;
+    std::string written;
+};
+
+std::ostream& operator<<(std::ostream& out, const TranscriptCase& c) { return out << c.label; }
+
+std::string lines_written(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "L" + std::to_string(i) + "\n";
+    return text;
+}
+
+class TeletypeTranscript : public ::testing::TestWithParam<TranscriptCase> {};
+
+// What the program writes on a terminal that shows what is typed itself.
+TEST_P(TeletypeTranscript, HoldsEachRowOnceAsTheTerminalShowsIt) {
+    EXPECT_EQ(written_by<TeletypeDisplay>(GetParam().steps), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, TeletypeTranscript,
+    ::testing::Values(
+        // Typing between two waits is on the terminal already: only what the
+        // program wrote after it follows.
+        TranscriptCase{"TextAfterWhatWasTypedBetweenTwoWaits",
+                       [](ScreenModel& screen, TeletypeDisplay& display) {
+                           screen.write("Q? ");
+                           display.before_wait();
+                           screen.write("12");
+                           display.before_wait();
+                           screen.write("*Interruzione*");
+                       },
+                       "Q? *Interruzione*\n\f\n"},
+        // The answer's row, then two empty rows that scroll up with it, and
+        // the next question on the last row: both empty rows come out.
+        TranscriptCase{"EmptyRowsAcrossAScroll",
+                       [](ScreenModel& screen, TeletypeDisplay& display) {
+                           lines(screen, 22);
+                           screen.write("Q? ");
+                           display.before_wait();
+                           screen.write("x");
+                           display.enter_read();
+                           for (int i = 0; i < 3; ++i) screen.new_line();
+                           screen.write("R? ");
+                           display.before_wait();
+                       },
+                       lines_written(22) + "Q? " + "\n\n" + "R? " + "\n\f\n"}),
+    [](const ::testing::TestParamInfo<TranscriptCase>& c) { return std::string(c.param.label); });
 
 }  // namespace
 }  // namespace spiraldo

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,13 +92,48 @@ TEST_F(PrinterDeviceTest, DirectoryIsUnavailable) {
     }
 }
 
+// The message the device's open gives, in a child that is not root (root
+// may write anywhere): it drops to nobody before opening.
+std::string message_of_an_unprivileged_open(const std::string& file) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0))
+            _exit(2);
+        std::string text = "opened";
+        try {
+            LinePrinterDevice device(file, true);
+            device.open();
+        } catch (const RunError& error) {
+            text = error.text();
+        }
+        const ssize_t written = ::write(out[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not drop to nobody";
+    return text;
+}
+
 TEST_F(PrinterDeviceTest, FileWithoutWritePermissionIsUnavailable) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     const std::string file = path("locked");
     std::ofstream(file) << "x";
-    fs::permissions(file, fs::perms::owner_read);
-    LinePrinterDevice device(file, true);
-    EXPECT_RUN_ERROR(device.open(), message::device_unavailable);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // The folder may be entered by anyone, so that it is the file that is refused.
+    fs::permissions(dir_, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    EXPECT_EQ(message_of_an_unprivileged_open(file), message::device_unavailable);
+    // The same file, writable, opens: the refusal was the permission's.
+    fs::permissions(file, fs::perms::all);
+    EXPECT_EQ(message_of_an_unprivileged_open(file), "opened");
 }
 
 TEST_F(PrinterDeviceTest, FullDeviceIsOutOfPaper) {

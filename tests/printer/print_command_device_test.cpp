@@ -17,6 +17,7 @@
 #include "harness/private_scheduler.h"
 #include "harness/temporary_folder.h"
 #include "state/run_error.h"
+#include "console/printer.h"
 #include "printer/print_command_device.h"
 
 namespace spiraldo {
@@ -178,6 +179,78 @@ TEST_F(PrintCommandTest, CommandThatEndsWhileTheReportIsWrittenIsNotWaitedFor) {
     device.open();
     EXPECT_EQ(outcome([&] { device.write(std::string(1 << 20, 'x')); }), message::device_io_error);
     EXPECT_EQ(device.process(), -1);
+}
+
+TEST_F(PrintCommandTest, TheRunningCommandsGroupIsNotedForTheSignalHandlersUntilItIsGone) {
+    PrintCommandDevice device("cat > /dev/null");
+    EXPECT_EQ(print_command_group(), 0);
+    device.open();
+    EXPECT_EQ(print_command_group(), device.process());
+    device.write(report);
+    device.end_job();
+    EXPECT_EQ(print_command_group(), 0);
+    device.open();
+    device.close();
+    EXPECT_EQ(print_command_group(), 0);
+}
+
+// What a keyboard does while the printer waits: here, a break key or a request
+// to end that comes at the watch's given look.
+class WatchThatRaises : public WaitWatch {
+public:
+    WatchThatRaises(int looks_before, bool end) : looks_before_(looks_before), end_(end) {}
+    void look_meanwhile() override {
+        if (looks_++ < looks_before_) return;
+        if (end_) throw InputEnded{};
+        throw BreakKeyPressed{};
+    }
+    int looks() const { return looks_; }
+
+private:
+    int looks_before_;
+    bool end_;
+    int looks_ = 0;
+};
+
+std::string interruption(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const BreakKeyPressed&) {
+        return "break";
+    } catch (const InputEnded&) {
+        return "end";
+    }
+    return "not cut short";
+}
+
+// The wait for a command that does not end, and the wait for one that takes
+// none of its input, give way to the watch at once and leave no process;
+// the command never sees the end of its input.
+TEST_F(PrintCommandTest, WaitsGiveWayToTheWatchAndAbandonTheJob) {
+    const std::string mark = path("saw the end");
+    const std::string command = "read -r line; sleep 60; cat > /dev/null; touch '" + mark + "'";
+    PrintCommandDevice device(command);
+    WatchThatRaises watch(3, false);
+    device.watch_waits(&watch);
+    device.open();
+    pid_t process = device.process();
+    device.write(report);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(interruption([&] { device.end_job(); }), "break");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(reaped(process));
+    EXPECT_EQ(device.process(), -1);
+    EXPECT_EQ(print_command_group(), 0);
+
+    // More than the pipe holds, to a command that reads only its first line.
+    WatchThatRaises ending(3, true);
+    device.watch_waits(&ending);
+    device.open();
+    process = device.process();
+    EXPECT_EQ(interruption([&] { device.write("x\n" + std::string(1 << 20, 'x')); }), "end");
+    EXPECT_TRUE(reaped(process));
+    EXPECT_EQ(device.process(), -1);
+    EXPECT_FALSE(fs::exists(mark));
 }
 
 }  // namespace

@@ -101,14 +101,13 @@ TEST_P(SpoolerFaultInAWholeRun, SaysWhyAndTheNextReportIsPrinted) {
     EXPECT_TRUE(scheduler_->jobs("closed").empty());
 }
 
+// The spooler's own faults; what each way a command ends means for a job
+// (a failure, a missing program, one that does not read, one killed) is the
+// print command device's table.
 INSTANTIATE_TEST_SUITE_P(
     Faults, SpoolerFaultInAWholeRun,
     ::testing::Values(SpoolerFault{"NoSuchQueue", "lp -d nosuch", message::device_unavailable},
-                      SpoolerFault{"QueueRejectingJobs", "lp -d closed", message::device_unavailable},
-                      SpoolerFault{"MissingCommand", "/nonexistent", message::device_unavailable},
-                      SpoolerFault{"CommandFails", "false", message::device_unavailable},
-                      SpoolerFault{"CommandExitsWithoutReading", "true", message::device_io_error},
-                      SpoolerFault{"CommandKilledBySignal", "kill -KILL $$", message::device_io_error}));
+                      SpoolerFault{"QueueRejectingJobs", "lp -d closed", message::device_unavailable}));
 
 TEST_F(SpoolerRun, StoppedSchedulerIsUnavailable) {
     scheduler_->stop();

@@ -127,8 +127,47 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"AMultibyteCharacterIsOneKey", {"\xc3\xa8x\xe2\x82", "\xac"}, "Other x Other", "xterm-256color",
                     "C.UTF-8"},
         DecoderCase{"BytesOfNoCharacter", {"\xe8x\xc3", ""}, "Other x Other", "xterm-256color", "C.UTF-8"},
-        DecoderCase{"OneByteCharacters", {"\xc3\xa8"}, "Other Other"}),
+        DecoderCase{"OneByteCharacters", {"\xc3\xa8"}, "Other Other"},
+        // A parameter of zeros, its sequence split across reads after keys
+        // that filled the first read.
+        DecoderCase{"ASequenceOfZerosAfterKeys", {"123456789", "\x1b[2000", "~"}, "1 2 3 4 5 6 7 8 9 Other"},
+        // @ is the first final byte; x ends an SS3 sequence of no key.
+        DecoderCase{"ASequenceEndedByTheFirstFinalByte", {"\x1b[@x"}, "Other x"},
+        DecoderCase{"AnSs3SequenceOfNoKey", {"\x1bOx"}, "Other"},
+        // Not among the linux console's own strings, but the usual SS3 form.
+        DecoderCase{"AnSs3CursorKeyTheTerminalDoesNotSend", {"\x1bOD"}, "Left", "linux"}),
     [](const ::testing::TestParamInfo<DecoderCase>& c) { return std::string(c.param.label); });
+
+// The bytes held at the start of a key leave the rest of the decoder's
+// buffer, exactly, for the next read: all of it taken, nothing is lost.
+TEST(TerminalKeyDecoderRoom, IsAllThatTheBytesHeldLeave) {
+    ASSERT_TRUE(load_terminfo("xterm-256color", STDOUT_FILENO));
+    TerminalKeyDecoder decoder(terminfo_key_strings());
+    unload_terminfo();
+    std::size_t whole_room = 0;
+    decoder.room(whole_room);
+    const std::string first = "123456789\x1b[";
+    std::size_t room = 0;
+    std::memcpy(decoder.room(room), first.data(), first.size());
+    decoder.added(first.size(), true);
+    std::string names;
+    Key key;
+    while (decoder.next(key)) testing::add_key_name(names, key);
+    EXPECT_EQ(names, "1 2 3 4 5 6 7 8 9");
+    ASSERT_TRUE(decoder.holds_partial());
+
+    unsigned char* into = decoder.room(room);
+    EXPECT_EQ(room, whole_room - 2);
+    // x ends the sequence held; the rest are keys of their own.
+    std::memset(into, 'x', room);
+    decoder.added(room, true);
+    std::size_t others = 0;
+    std::size_t characters = 0;
+    while (decoder.next(key)) ++(key == Key::character('x') ? characters : others);
+    EXPECT_EQ(others, 1u);
+    EXPECT_EQ(characters, room - 1);
+    EXPECT_FALSE(decoder.holds_partial());
+}
 
 }  // namespace
 }  // namespace spiraldo

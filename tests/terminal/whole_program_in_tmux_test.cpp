@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "harness/eventually.h"
 #include "harness/private_scheduler.h"
 #include "harness/process_watch.h"
+#include "harness/temporary_folder.h"
 #include "harness/tmux_pane.h"
 #include "start_up_screen.h"
 #include "typical_run.h"
@@ -211,6 +213,100 @@ TEST_F(TerminalSessionTest, SpoolerSaysNothingOnTheScreenAndAFailedReportSaysWhy
     ASSERT_TRUE(scheduler.idle("test"));
     EXPECT_EQ(scheduler.jobs("test"), std::vector<std::string>{testing::report_bytes});
     pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// The processes of a process group that still run (a zombie has ended).
+bool group_still_runs(pid_t group) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        long parent = 0;
+        long process_group = 0;
+        fields >> state >> parent >> process_group;
+        if (process_group == group && state != 'Z') return true;
+    }
+    return false;
+}
+
+// The process group of a print command that wrote its shell's process into the file.
+pid_t group_in(const std::filesystem::path& file) {
+    if (!eventually([&] { return testing::file_contents(file).find('\n') != std::string::npos; })) return -1;
+    return std::stoi(testing::file_contents(file));
+}
+
+// Ctrl+C while the program waits for a print command that holds the report
+// long past its timeout: at once the command is killed with its job, and
+// the program does as the break key says.
+TEST_F(TerminalSessionTest, BreakKeyCutsTheWaitForAPrintCommandShort) {
+    if (!testing::cupsd_installed()) GTEST_SKIP() << "cupsd is not installed (Debian package cups-daemon)";
+    testing::PrivateScheduler scheduler;
+    ASSERT_TRUE(scheduler.running());
+    ASSERT_TRUE(scheduler.add_queue("test"));
+    const std::filesystem::path group_file = scheduler.folder() / "group";
+    Pane pane(scheduler.environment() + "SPIRALDO_PRINTER=" +
+              testing::shell_quoted("|echo $$ > " + testing::shell_quoted(group_file.string()) +
+                                    "; sleep 98; lp -d test"));
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    print_the_typical_run(pane);
+    const pid_t group = group_in(group_file);
+    ASSERT_GT(group, 0);
+
+    pane.send(named("C-c", Kind::brk));
+    const auto pressed = std::chrono::steady_clock::now();
+    // At the cursor, which the printed report left at its last screen column.
+    ASSERT_TRUE(pane.shows_row(1, std::string(55, ' ') + "*Interruzione*"));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s) << "not the 30 s of the command's timeout";
+    ASSERT_TRUE(pane.shows_row(2, "Premere un tasto per tornare al sistema"));
+    EXPECT_TRUE(eventually([&] { return !group_still_runs(group); }, 2s));
+    eventually(
+        [&] {
+            if (pane.has_file("status")) return true;
+            pane.tmux({"send-keys", "-t", "t", "z"});
+            return false;
+        },
+        eventually_limit, 100ms);
+    expect_clean_end(pane);
+    EXPECT_EQ(scheduler.run("lpstat -W all -o test"), "");
+    EXPECT_TRUE(scheduler.jobs("test").empty());
+}
+
+// Keys typed while the program waits for a print command are kept for the
+// next question: here the menu's, once the command has taken the report.
+TEST_F(TerminalSessionTest, KeysTypedWhileAPrintCommandRunsAnswerTheNextQuestion) {
+    const testing::TemporaryFolder folder("typed-ahead");
+    ASSERT_TRUE(folder.made());
+    const std::filesystem::path gate = folder.path() / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    const std::filesystem::path group_file = folder.path() / "group";
+    Pane pane("SPIRALDO_PRINTER=" + testing::shell_quoted("|echo $$ > " + testing::shell_quoted(group_file.string()) +
+                                                          "; read -r go < " + testing::shell_quoted(gate.string()) +
+                                                          "; cat > /dev/null"));
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    print_the_typical_run(pane);
+    ASSERT_GT(group_in(group_file), 0);
+    ASSERT_TRUE(pane.wait_for_file("pid"));
+    const std::string io = "/proc/" + pane.file("pid").substr(0, pane.file("pid").find('\n')) + "/io";
+    const auto characters_read = [&] {
+        std::ifstream in(io);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
+        return -1L;
+    };
+    const long before = characters_read();
+    pane.send({text("3"), enter});
+    // Taken in by the program while it still waits for the command.
+    ASSERT_TRUE(eventually([&] { return characters_read() >= before + 2; }));
+    // The command goes on, takes the report and ends: the menu, which the keys answer.
+    const int writer = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "go\n", 3), 3);
+    ::close(writer);
     expect_clean_end(pane);
 }
 
@@ -535,27 +631,26 @@ std::string pane_history(const Pane& pane) {
     return text;
 }
 
-TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
-    Pane pane("env TERM=dumb");
-    // A refused menu choice, a refused power, then the typical run to its
-    // report and back to the menu, where 3 ends the program.
-    answer_each_when_asked(pane, {"4", "1", "3", "100", "220", "0", "12", "", "", "", "", "3"});
-    EXPECT_EQ(pane.exit_status(), "0\n");
-    EXPECT_EQ(pane.file("after"), pane.file("before"));
+// The answers of a dialogue line by line: a refused menu choice, a refused
+// power, then the typical run to its report and back to the menu, where 3
+// ends the program.
+const std::vector<std::string> line_by_line_answers = {"4", "1", "3", "100", "220", "0", "12", "", "", "", "", "3"};
 
+// What the program writes for those answers, each typed answer with it as the
+// terminal shows it; a line of a form feed ends each screen. A question's row
+// comes out up to the cursor, the blanks before an empty answer included.
+std::string line_by_line_dialogue() {
     std::vector<std::string> menu(testing::start_up_rows.begin(), testing::start_up_rows.end() - 1);
-    std::vector<std::string> expected = menu;
+    std::vector<std::string> lines = menu;
     // The question asked again comes out again, with the refused answer as its default.
-    for (const char* line : {"          QUALE ?    4", "          QUALE ?   4 1", "", "", "", "",
+    for (const char* line : {"          QUALE ?    4", "          QUALE ?   4 1", "\f", "", "",
                              "DARE I VALORI < ZERO SE INCOGNITI >", "", "", "", "",
                              // The warning, then the same question again.
                              "POTENZA PRIMARIA =VA 3", "   VALORE MINIMO 5 VA (W)", "POTENZA PRIMARIA =VA 100", "",
                              "", "", "", "TENSIONI PRIMARIE < ZERO PER FINIRE >", "", "V 1 = 220", "V 2 = 0",
-                             "TENSIONI-CORRENTI SECONDARIE <0=FINE>", "", "V 1 = 12", "A 1 = 7.4",
-                             // Each screen ends with the line of the form feed, which moves
-                             // the terminal down one line.
-                             "", "", "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3", "",
-                             "STAMPANTE O VIDEO ? <S/V>", "", "", "", "CALCOLI RELATIVI AD UN TRASFORMATORE", "",
+                             "TENSIONI-CORRENTI SECONDARIE <0=FINE>", "", "V 1 = 12", "A 1 = 7.4 ", "\f",
+                             "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3 ", "",
+                             "STAMPANTE O VIDEO ? <S/V>  ", "\f", "", "CALCOLI RELATIVI AD UN TRASFORMATORE", "",
                              "MONOFASE DA VA =  100", "", "E SEZ.NUCLEO   =  11.5  CMq", "",
                              "CON RENDIMENTO =  .895", "", "PRIMARIO:",
                              "V = 0 - 220     I = .45 A       Nr. spire = 841.7      Diam. Filo =  .44  mm", "",
@@ -563,13 +658,52 @@ TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLi
                              "V = 12  V       I = 7.4 A       Nr. spire = 46.8       Diam. Filo =  1.79  mm", "",
                              "AREA FINESTRA LAMIERINO =  4  CMq", "",
                              // The empty answer to the final wait, on row 18.
-                             "", "", ""})
-        expected.push_back(line);
-    expected.insert(expected.end(), menu.begin(), menu.end());
-    expected.push_back("          QUALE ?    3");
-    std::string expected_text;
-    for (const std::string& line : expected) expected_text += line + "\n";
-    EXPECT_EQ(pane_history(pane), expected_text);
+                             "", "\f"})
+        lines.push_back(line);
+    lines.insert(lines.end(), menu.begin(), menu.end());
+    lines.push_back("          QUALE ?    3");
+    lines.push_back("\f");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// The same as the terminal shows it: a form feed moves it down one line, the
+// blanks at the end of a line are not seen, nor the empty lines at the bottom.
+std::string as_the_terminal_shows(const std::string& text) {
+    std::istringstream lines(text);
+    std::string shown;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "\f") line = "\n";
+        line.erase(line.find_last_not_of(' ') + 1);
+        shown += line + "\n";
+    }
+    while (shown.size() >= 2 && shown.compare(shown.size() - 2, 2, "\n\n") == 0) shown.pop_back();
+    return shown;
+}
+
+TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
+    Pane pane("env TERM=dumb");
+    answer_each_when_asked(pane, line_by_line_answers);
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    EXPECT_EQ(pane_history(pane), as_the_terminal_shows(line_by_line_dialogue()));
+}
+
+// Keys typed at the terminal, standard output through tee into a log: each
+// question is on the terminal before its answer is typed, each answer shows
+// once, and the log holds the whole dialogue, the answers with it.
+TEST_F(TerminalSessionTest, ThroughTeeTheDialogueIsShownLineByLineAndTheLogHoldsTheAnswers) {
+    const testing::TemporaryFolder folder("tee");
+    ASSERT_TRUE(folder.made());
+    const std::string log = (folder.path() / "log").string();
+    Pane pane("sh -c '\"$@\" | tee " + testing::shell_quoted(log) + "' sh");
+    answer_each_when_asked(pane, line_by_line_answers);
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), "");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    EXPECT_EQ(pane_history(pane), as_the_terminal_shows(line_by_line_dialogue()));
+    EXPECT_EQ(testing::file_contents(log), line_by_line_dialogue());
 }
 
 }  // namespace

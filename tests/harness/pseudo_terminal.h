@@ -1,0 +1,192 @@
+#pragma once
+// The built program on a pseudo-terminal of the test's own: every byte it
+// writes is kept, the keys go in with the exact timing the test gives them,
+// the window has the size the test sets (0x0 included), and the test can
+// hang the terminal up. The program is a session leader with the terminal
+// as its controlling terminal, as a login shell's child would be.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "harness/eventually.h"
+
+namespace spiraldo::testing {
+
+// Both ends of a pseudo-terminal.
+struct PseudoTerminal {
+    int master = -1;
+    int slave = -1;
+    std::string slave_name;
+
+    PseudoTerminal(int rows = 25, int columns = 80) {
+        char name[128] = {};
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        if (::openpty(&master, &slave, name, nullptr, &size) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return;
+        }
+        ::fcntl(master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+        slave_name = name;
+    }
+    ~PseudoTerminal() {
+        close_master();
+        if (slave >= 0) ::close(slave);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // Keys typed, all in one write.
+    void type(std::string_view bytes) const {
+        EXPECT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void close_master() {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+};
+
+// Whether the process waits in a system call that waits for input (read,
+// poll, select, ppoll, pselect6, epoll_wait, epoll_pwait, epoll_pwait2 on
+// x86-64), as it does for keys.
+inline bool waits_in_a_system_call(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string call;
+    in >> call;
+    for (const char* waiting : {"0", "7", "23", "232", "270", "271", "281", "441"})
+        if (call == waiting) return true;
+    return false;
+}
+
+// How many bytes the process has read so far, from anything.
+inline long long bytes_read(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long count = -1;
+    while (in >> name >> count)
+        if (name == "rchar:") return count;
+    return -1;
+}
+
+struct PseudoTerminalRun {
+    std::string terminal_type = "xterm-256color";
+    int rows = 25;
+    int columns = 80;
+    bool hangup_ignored = false;  // as under nohup
+    std::string typed_before;     // typed before the program starts
+};
+
+class ProgramOnAPseudoTerminal {
+public:
+    explicit ProgramOnAPseudoTerminal(const PseudoTerminalRun& run) : terminal_(run.rows, run.columns) {
+        if (terminal_.master < 0) return;
+        if (!run.typed_before.empty()) terminal_.type(run.typed_before);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setsid();
+            ::ioctl(terminal_.slave, TIOCSCTTY, 0);
+            for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal_.slave, fd);
+            ::close_range(3, ~0u, 0);
+            ::unsetenv("TMUX");
+            ::setenv("TERM", run.terminal_type.c_str(), 1);
+            if (run.hangup_ignored) std::signal(SIGHUP, SIG_IGN);
+            ::execl(SPIRALDO_BINARY, SPIRALDO_BINARY, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Only the program holds the terminal's other end: a hang-up reaches it.
+        ::close(terminal_.slave);
+        terminal_.slave = -1;
+        ::fcntl(terminal_.master, F_SETFL, O_NONBLOCK);
+    }
+    ~ProgramOnAPseudoTerminal() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    ProgramOnAPseudoTerminal(const ProgramOnAPseudoTerminal&) = delete;
+    ProgramOnAPseudoTerminal& operator=(const ProgramOnAPseudoTerminal&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void type(std::string_view bytes) const { terminal_.type(bytes); }
+    void set_window_size(int rows, int columns) const {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(terminal_.master, TIOCSWINSZ, &size);
+    }
+    void hang_up() { terminal_.close_master(); }
+
+    // What the program has written so far.
+    const std::string& output() {
+        take_output();
+        return output_;
+    }
+    // Until the program waits for keys with everything it wrote read.
+    bool waits_for_keys() {
+        return eventually([&] {
+            const bool waiting = waits_in_a_system_call(pid_);
+            return !take_output() && waiting && waits_in_a_system_call(pid_);
+        });
+    }
+    // Waits for the end; the exit status, or -1 when it did not exit in time.
+    int exit_status() {
+        int status = 0;
+        const bool done = eventually([&] {
+            take_output();
+            return ::waitpid(pid_, &status, WNOHANG) == pid_;
+        });
+        if (!done) return -1;
+        ended_ = true;
+        take_output();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The program's open descriptors, by number.
+    std::vector<int> descriptors() const {
+        std::vector<int> numbers;
+        const std::string folder = "/proc/" + std::to_string(pid_) + "/fd";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            numbers.push_back(std::stoi(entry.path().filename().string()));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+
+private:
+    // Reads what is waiting; whether anything was.
+    bool take_output() {
+        if (terminal_.master < 0) return false;
+        bool taken = false;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(terminal_.master, buffer, sizeof buffer);
+            if (got <= 0) return taken;
+            output_.append(buffer, static_cast<std::size_t>(got));
+            taken = true;
+        }
+    }
+
+    PseudoTerminal terminal_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    std::string output_;
+};
+
+}  // namespace spiraldo::testing

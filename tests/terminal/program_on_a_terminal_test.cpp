@@ -1,0 +1,153 @@
+// The program as a process on a terminal: keys pasted, typed ahead, or a
+// lone Escape; the window's size and the way out; a terminal that hangs up;
+// and the fall back to the line-by-line form. On a pseudo-terminal of the
+// test's own where the bytes or their timing matter, in a tmux pane where
+// the screen is read.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/eventually.h"
+#include "harness/pseudo_terminal.h"
+#include "harness/tmux_pane.h"
+
+namespace spiraldo {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+
+class ProgramOnATerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+// The program's process in a pane, once it has started.
+pid_t program_of(const Pane& pane) {
+    if (!pane.wait_for_file("pid")) return -1;
+    return std::stoi(pane.file("pid"));
+}
+
+// A paste of exactly 64 bytes, whose carriage return is followed within a
+// moment by a line feed (a terminal that sends CR LF for Enter): the line
+// feed belongs to the same Enter, so the first tap is asked once. The keys
+// come from a terminal of the test's own, the screen is the pane's.
+TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnter) {
+    PseudoTerminal keys;
+    Pane pane("exec 0<'" + keys.slave_name + "';");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    const pid_t program = program_of(pane);
+    ASSERT_TRUE(eventually([&] { return waits_in_a_system_call(program); }));
+
+    const std::string paste = "1\r100" + std::string(58, ' ') + "\r";
+    ASSERT_EQ(paste.size(), 64u);
+    const long long read_before = bytes_read(program);
+    ASSERT_GE(read_before, 0);
+    keys.type(paste);
+    // As soon as the program has read the paste.
+    ASSERT_TRUE(eventually([&] { return bytes_read(program) >= read_before + 64; }, eventually_limit, 0ms));
+    keys.type("\n");
+
+    const std::vector<Stroke> taken = {text("1"), enter, text("100" + std::string(58, ' ')), enter};
+    EXPECT_TRUE(pane.shows(model_after(taken)));
+}
+
+// Keys typed before the program started are answers to its questions; the
+// title and the menu are drawn all the same, once, before the first answer
+// is taken.
+TEST(ProgramOnAPseudoTerminal, KeysTypedBeforeTheStartLeaveTheMenuDrawnOnce) {
+    PseudoTerminalRun run;
+    run.typed_before = "1\r";
+    ProgramOnAPseudoTerminal program(run);
+    ASSERT_TRUE(eventually([&] { return program.output().find("POTENZA PRIMARIA") != std::string::npos; }));
+    ASSERT_TRUE(program.waits_for_keys());
+    const std::string& drawn = program.output();
+    const std::size_t menu = drawn.find("CALCOLI TRASF.MONOFASE");
+    ASSERT_NE(menu, std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("CALCOLI TRASF.MONOFASE", menu + 1), std::string::npos);
+    EXPECT_LT(menu, drawn.find("POTENZA PRIMARIA"));
+}
+
+// Escape alone cannot be taken: the bell, and the question waits on.
+TEST_F(ProgramOnATerminal, ALoneEscapeIsAKeyThatCannotBeTaken) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(named("Escape", Key::Kind::other));
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(pane.has_file("status"));
+    EXPECT_TRUE(pane.shows(start_up_screen()));
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// With SIGHUP ignored (nohup), only the read tells that the terminal is
+// gone; an earlier read cut short (a change of the window's size) must not
+// make the program take the hang-up for another interruption.
+TEST(ProgramOnAPseudoTerminal, AHangUpEndsTheProgramWhenSighupIsIgnored) {
+    PseudoTerminalRun run;
+    run.hangup_ignored = true;
+    ProgramOnAPseudoTerminal program(run);
+    ASSERT_TRUE(eventually([&] { return program.output().find("QUALE ?") != std::string::npos; }));
+    ASSERT_TRUE(program.waits_for_keys());
+    const std::size_t drawn = program.output().size();
+    program.set_window_size(30, 100);
+    ASSERT_TRUE(eventually([&] { return program.output().size() > drawn; }));
+    ASSERT_TRUE(program.waits_for_keys());
+    program.hang_up();
+    EXPECT_EQ(program.exit_status(), 0);
+}
+
+struct WayOutCase {
+    const char* label;
+    int rows;
+    int columns;
+    const char* bottom_row_address;  // xterm's cup of the bottom row, column 1
+};
+
+std::ostream& operator<<(std::ostream& out, const WayOutCase& c) { return out << c.label; }
+
+class WayOut : public ::testing::TestWithParam<WayOutCase> {};
+
+// The bytes that end the program begin with the cursor on the bottom row;
+// a terminal that gives no size is taken for 80x24, with no notice of a
+// window too small.
+TEST_P(WayOut, BeginsAtTheBottomRowOfTheWindow) {
+    PseudoTerminalRun run;
+    run.rows = GetParam().rows;
+    run.columns = GetParam().columns;
+    ProgramOnAPseudoTerminal program(run);
+    ASSERT_TRUE(eventually([&] { return program.output().find("QUALE ?") != std::string::npos; }));
+    ASSERT_TRUE(program.waits_for_keys());
+    const std::size_t drawn = program.output().size();
+    program.type("3\r");
+    EXPECT_EQ(program.exit_status(), 0);
+    const std::string way_out = program.output().substr(drawn);
+    EXPECT_EQ(way_out.rfind(GetParam().bottom_row_address, 0), 0u) << way_out;
+    EXPECT_EQ(program.output().find("Finestra troppo piccola"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WayOut,
+                         ::testing::Values(WayOutCase{"Of80x25", 25, 80, "\x1b[25;1H"},
+                                           WayOutCase{"OfNoSize", 0, 0, "\x1b[24;1H"}),
+                         [](const ::testing::TestParamInfo<WayOutCase>& c) { return std::string(c.param.label); });
+
+// A terminal type unknown to terminfo: the line-by-line form, and nothing
+// left open of the terminal session given up.
+TEST(ProgramOnAPseudoTerminal, FallingBackKeepsNoDescriptorOfTheSessionGivenUp) {
+    PseudoTerminalRun run;
+    run.terminal_type = "nosuchterm";
+    ProgramOnAPseudoTerminal program(run);
+    ASSERT_TRUE(eventually([&] { return program.output().find("QUALE ?") != std::string::npos; }));
+    ASSERT_TRUE(program.waits_for_keys());
+    EXPECT_NE(program.output().find("using plain text mode"), std::string::npos);
+    EXPECT_EQ(program.descriptors(), (std::vector<int>{0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace spiraldo

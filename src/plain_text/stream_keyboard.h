@@ -31,7 +31,8 @@ public:
     // SIGINT then reads as the break key, SIGTERM and SIGHUP as the end of
     // the input, so that the program still ends in order with status 0.
     // A write that such a signal interrupts goes on where it was; a second
-    // signal, while the program has not got to its end, ends it at once.
+    // signal, while the program has not got to its end, ends it at once as
+    // that signal does (status 128 + its number), as on a terminal.
     // Every other signal whose default is to end the process, and one of
     // those when it ends the program at once, first kills the print command
     // under way, then takes its default course.

@@ -1,5 +1,7 @@
 #include "terminal/terminal_keyboard.h"
 
+#include <cstring>
+
 #include "state/run_error.h"
 #include "terminal/terminfo.h"
 
@@ -16,17 +18,23 @@ bool TerminalKeyboard::fill(bool after_wait) {
         gone_ = true;
         return false;
     }
-    added(got, after_wait);
+    added(into, got, after_wait);
     return true;
 }
 
-void TerminalKeyboard::added(long count, bool after_wait) {
+void TerminalKeyboard::added(const unsigned char* bytes, long count, bool after_wait) {
+    if (const int suspend = session_.suspend_character(); suspend >= 0 && count > 0) {
+        if (const void* at = std::memchr(bytes, suspend, static_cast<std::size_t>(count))) {
+            count = static_cast<const unsigned char*>(at) - bytes;
+            suspend_owed_ = true;
+        }
+    }
     decoder_.added(static_cast<std::size_t>(count), after_wait);
     pasting_ = count >= paste_bytes;
 }
 
 bool TerminalKeyboard::fill_ahead() {
-    if (decoder_.holds_partial()) return false;
+    if (decoder_.holds_partial() || suspend_owed_) return false;
     if (pasting_) {
         // No wait for keys between the parts of a paste: a carriage return
         // at the end of one and a line feed at the start of the next are one
@@ -56,6 +64,18 @@ Key TerminalKeyboard::read_key() {
         }
         Key key;
         if (decoder_.next(key)) return key;
+        if (suspend_owed_) {
+            // Nothing more of the key begun before the suspend key will come.
+            if (decoder_.holds_partial()) {
+                decoder_.expire();
+                continue;
+            }
+            // The screen shows the keys before it: now the stop. The next
+            // wait finds the terminal taken again, and the screen is drawn.
+            suspend_owed_ = false;
+            session_.suspend();
+            continue;
+        }
         // A key begun waits for the rest of it only so long.
         const bool begun = decoder_.holds_partial();
         TerminalSession::Wake woken = TerminalSession::Wake::input;
@@ -67,7 +87,7 @@ Key TerminalKeyboard::read_key() {
             unsigned char* into = decoder_.room(room);
             long got = 0;
             woken = session_.read_keys(into, room, got);
-            if (woken == TerminalSession::Wake::input) added(got, true);
+            if (woken == TerminalSession::Wake::input) added(into, got, true);
         }
         switch (woken) {
             case TerminalSession::Wake::input: break;
@@ -96,6 +116,7 @@ bool TerminalKeyboard::key_ready() {
 
 void TerminalKeyboard::discard_typeahead() {
     ahead_.clear();
+    suspend_owed_ = false;
     decoder_.clear();
     if (session_.active()) session_.discard_input();
 }

@@ -1,6 +1,12 @@
 #pragma once
 // Keys from a real terminal in raw mode: the bytes waiting are read at once,
-// in one read, and decoded by the terminal's own key strings.
+// in one read, and decoded by the terminal's own key strings. The terminal's
+// suspend character (stty's susp, Ctrl+Z) suspends the program, as a shell
+// with job control suspends a program by it, once the keys typed before it
+// are taken; the bytes of the same read after it go, as a terminal throws
+// away what was typed after a signal from the keyboard. Where the program
+// cannot be suspended (started with SIGTSTP ignored) it is a key that cannot
+// be taken.
 
 #include <deque>
 
@@ -38,7 +44,8 @@ public:
 private:
     // Reads the bytes waiting; false when the terminal is gone.
     bool fill(bool after_wait);
-    void added(long count, bool after_wait);
+    // count bytes were read into bytes, the decoder's room.
+    void added(const unsigned char* bytes, long count, bool after_wait);
     // More bytes of a paste, or typed during a pause, read without drawing
     // the screen first.
     bool fill_ahead();
@@ -50,6 +57,8 @@ private:
     unsigned long pauses_seen_ = 0;
     bool pasting_ = false;
     bool gone_ = false;
+    // The suspend key was read: the program stops once the keys before it are taken.
+    bool suspend_owed_ = false;
 };
 
 }  // namespace spiraldo

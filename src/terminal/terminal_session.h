@@ -5,22 +5,41 @@
 // The program writes and reads the terminal itself: the session gives it the
 // terminal's capabilities, one write for each drawing, and the bytes typed.
 //
+// Raw mode is made from the modes found, as cfmakeraw makes it: no input or
+// output processing, no echo, no signals from the keyboard; of the modes
+// found only what the line itself needs is kept (character size, parity,
+// speed). Reads never block (VMIN and VTIME 0). The modes found are the ones
+// given back, exactly.
+//
+// Waits. Every wait of the session (for a key, for the rest of a key, a
+// pause) is one ppoll on the terminal and on a pipe that the signal handlers
+// write into. The signals that wake the program (below) are blocked from the
+// look at what they may have asked for until ppoll begins, which unblocks
+// them: one that comes in between is taken inside ppoll and ends it at once.
+// The bytes waiting are then taken by one read that never blocks. A write
+// that finds the terminal full (a descriptor left non-blocking by another
+// program) waits for room with poll and goes on: nothing is dropped. The
+// descriptor's own flags are never changed.
+//
 // Signals. SIGTERM, SIGHUP and SIGINT are turned into an orderly end: the
-// handler only sets a flag and writes a byte into a pipe that every wait of
-// the program watches, so the key reader gives "end of input" at once and the
-// program leaves through its normal end, which gives the terminal back and
-// exits with status 0. Only if a second such signal comes while the first is
-// still pending (the program does not get to its end) does the handler put
-// the terminal back with the saved settings and leave with _exit(0). Every
-// other signal whose default action ends the process (a crash such as
-// SIGSEGV, SIGQUIT, SIGUSR1, SIGALRM, the real-time signals...) puts the
-// terminal back the same way and is then raised again with its default
-// action; one that was ignored stays ignored, except the crashes. SIGTSTP
-// gives the terminal back before the program stops, and takes it again when
-// it goes on, where the whole screen is drawn again. SIGWINCH also writes
-// into the pipe, so a change of window size is seen at once, also during a
-// pause. A handler only writes bytes prepared beforehand and sets the
-// terminal's modes.
+// handler only sets a flag and writes into the pipe, so the key reader gives
+// "end of input" at once and the program leaves through its normal end,
+// which gives the terminal back and exits with status 0. A second such
+// signal while the first has not ended the program (it is held in a write to
+// a terminal that does not read, or still on its way out) gives the terminal
+// back and ends the program as that signal does (status 128 + its number),
+// as in plain text mode. Every other signal whose default action ends the
+// process (a crash such as SIGSEGV, SIGQUIT, SIGUSR1, SIGALRM, the real-time
+// signals...) also gives the terminal back and is then raised again with its
+// default action; one that was ignored stays ignored, except the crashes.
+// SIGTSTP gives the terminal back before the program stops. SIGCONT takes it
+// again (its modes, the second screen, the keypad) and has the whole screen
+// drawn again, whether the program was stopped by SIGTSTP or from outside
+// (SIGSTOP): the modes that someone else set meanwhile (the shell) become
+// the ones to give back at the end. SIGWINCH also writes into the pipe, so a
+// change of window size is seen at once, also during a pause. A handler only
+// writes bytes prepared beforehand, waits for room to write them, and sets
+// the terminal's modes.
 
 #include <memory>
 #include <string>
@@ -74,6 +93,15 @@ public:
     // stty erase shows), or -1 when it has none.
     int erase_character() const;
 
+    // The terminal's suspend character (stty's susp, of the modes found), or
+    // -1 when the program cannot be suspended: it has none, or the program
+    // was started with SIGTSTP ignored (no shell with job control).
+    int suspend_character() const;
+    // Stops the program as SIGTSTP does: the terminal given back, and taken
+    // again when the program goes on, with the whole screen to draw (the
+    // next wait gives resized). False when the program cannot be suspended.
+    bool suspend();
+
     // Writes to the terminal, all of it.
     void write(std::string_view bytes);
     const TerminalCapabilities& capabilities() const { return capabilities_; }
@@ -87,6 +115,8 @@ public:
 
 private:
     TerminalSession();
+    // The one wait: ppoll on the pipe, and on the terminal when keys is set.
+    Wake wait_for(int timeout_ms, bool keys);
 
     TerminalCapabilities capabilities_;
     std::string bell_;

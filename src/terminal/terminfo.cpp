@@ -33,15 +33,17 @@ Key::Kind kind_of_capability(const char* name) {
 }  // namespace
 
 bool load_terminfo(const char* type, int fd) {
-    unload_terminfo();
+    // The entry before it goes: one of the tests, which go through many.
+    if (cur_term != nullptr) del_curterm(cur_term);
+    cur_term = nullptr;
     int status = 0;
     return setupterm(type, fd, &status) == 0;
 }
 
-void unload_terminfo() {
-    if (cur_term != nullptr) del_curterm(cur_term);
-    cur_term = nullptr;
-}
+// The entry is not freed: the terminfo library of Debian 12 (ncurses 6.4)
+// overruns a buffer while reading some corrupt compiled entries and then
+// crashes in del_curterm. It stays current until the process ends.
+void unload_terminfo() {}
 
 std::string without_padding(std::string_view text) {
     std::string bytes;

@@ -15,6 +15,8 @@ namespace spiraldo {
 // Makes the entry of the terminal type the current one (fd: the terminal it
 // describes); false when terminfo has none. The entry before it, if any, goes.
 bool load_terminfo(const char* type, int fd);
+// The program is done with the entry; it is not freed (see terminfo.cpp),
+// and stays current until another is loaded or the process ends.
 void unload_terminfo();
 
 // A string capability of the current entry, its padding marks ("$<5>")

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -92,37 +93,43 @@ inline Picture model_after(const std::vector<Stroke>& strokes) {
     return picture;
 }
 
+// The pane runs an interactive shell (bash with job control, its prompt
+// "$ "), from which the test starts the program.
+struct InteractiveShell {};
+
 // A tmux server of its own (no user configuration) with one pane of 80x25
 // that runs the program between two readings of the terminal's settings;
-// launch goes before the program's command (env settings), setup is shell
-// lines run before the first reading (stty erase ^H: the modes the user
-// keeps on the terminal).
+// setup goes before the first reading (stty settings to start with), launch
+// before the program's command (env settings). After the program, the flags
+// of the terminal's open file are kept too (flags_after, octal, as
+// /proc/PID/fdinfo has them).
 class Pane {
 public:
     explicit Pane(const std::string& launch = "", const std::string& setup = "") {
-        char pattern[] = "/tmp/spiraldo-terminal-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            ADD_FAILURE() << "no folder for the test";
-            return;
-        }
-        dir_ = pattern;
-        // The server's socket lives in the test's own folder, which goes when
-        // the test ends (tmux leaves its socket behind).
-        socket_ = dir_ + "/tmux";
-        const std::string d = "'" + dir_ + "'";
+        if (!make_folder()) return;
+        const std::string d = quoted_dir();
         std::ofstream script(dir_ + "/run.sh");
         // A terminal type every terminfo has; no core file from the crash test.
         script << "export TERM=screen\nulimit -c 0\n"
                << setup << "\n"
                << "stty -g > " << d << "/before\n"
-               << launch << " sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh " << d << " '" << SPIRALDO_BINARY << "' 2> "
-               << d << "/err\n"
+               << launch << " " << program_command() << "\n"
                << "echo $? > " << d << "/status.part\n"
                << "stty -g > " << d << "/after\n"
+               << "grep '^flags' /proc/self/fdinfo/0 > " << d << "/flags_after\n"
                << "mv " << d << "/status.part " << d << "/status\n"
                << "exec sleep 60\n";
         script.close();
         tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", "sh " + d + "/run.sh"});
+    }
+    // The shell waits at its prompt; start_from_shell() starts the program.
+    explicit Pane(InteractiveShell) : shell_(true) {
+        if (!make_folder()) return;
+        std::ofstream script(dir_ + "/run.sh");
+        script << "export TERM=screen\nulimit -c 0\n"
+               << "exec env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile -i\n";
+        script.close();
+        tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", "sh " + quoted_dir() + "/run.sh"});
     }
     ~Pane() {
         if (dir_.empty()) return;
@@ -204,7 +211,32 @@ public:
         return text.str();
     }
     // Waits for the program to end; gives its exit status as the shell saw it.
-    std::string exit_status() const { return wait_for_file("status") ? file("status") : "(still running)"; }
+    std::string exit_status() const {
+        if (shell_) end_shell_job();
+        return wait_for_file("status") ? file("status") : "(still running)";
+    }
+
+    // In the interactive shell, at its prompt: the terminal's settings
+    // kept, then the program as the shell's job in the foreground.
+    void start_from_shell() const {
+        EXPECT_TRUE(wait_for_prompt());
+        type_to_shell("stty -g > " + quoted_dir() + "/before; " + program_command());
+    }
+    // A line typed to the shell, not to the program.
+    void type_to_shell(const std::string& line) const {
+        tmux({"send-keys", "-t", "t", "-l", line});
+        tmux({"send-keys", "-t", "t", "Enter"});
+    }
+    // The shell shows its prompt, the cursor after it.
+    bool wait_for_prompt() const {
+        return eventually(
+            [&] {
+                const Picture now = picture();
+                return now.cursor_row >= 1 && now.cursor_row <= static_cast<int>(now.rows.size()) &&
+                       now.rows[static_cast<std::size_t>(now.cursor_row - 1)] == "$" && now.cursor_column == 3;
+            },
+            eventually_limit, 20ms);
+    }
 
     void signal_program(int number) const {
         ASSERT_TRUE(wait_for_file("pid"));
@@ -220,9 +252,43 @@ public:
     std::string output() const { return file("output"); }
 
 private:
+    bool make_folder() {
+        char pattern[] = "/tmp/spiraldo-terminal-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            ADD_FAILURE() << "no folder for the test";
+            return false;
+        }
+        dir_ = pattern;
+        // The server's socket lives in the test's own folder, which goes when
+        // the test ends (tmux leaves its socket behind).
+        socket_ = dir_ + "/tmux";
+        return true;
+    }
+    std::string quoted_dir() const { return "'" + dir_ + "'"; }
+    // The program, its process id kept, its standard error into err.
+    std::string program_command() const {
+        return "sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh " + quoted_dir() + " '" + SPIRALDO_BINARY + "' 2> " +
+               quoted_dir() + "/err";
+    }
+    // Once the program has gone (and the shell has reaped it), its status
+    // and the terminal's settings, as the other panes keep them.
+    void end_shell_job() const {
+        if (shell_job_ended_) return;
+        shell_job_ended_ = true;
+        if (!wait_for_file("pid")) return;
+        const pid_t pid = std::stoi(file("pid"));
+        if (!eventually([&] { return kill(pid, 0) != 0 && errno == ESRCH; })) return;
+        EXPECT_TRUE(wait_for_prompt());
+        const std::string d = quoted_dir();
+        type_to_shell("echo $? > " + d + "/status.part; stty -g > " + d + "/after; mv " + d + "/status.part " + d +
+                      "/status");
+    }
+
     std::string socket_;
     std::string dir_;
     std::vector<Stroke> sent_;
+    bool shell_ = false;
+    mutable bool shell_job_ended_ = false;
 };
 
 // After the program: the terminal's settings as they were before it, and

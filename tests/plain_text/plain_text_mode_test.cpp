@@ -17,6 +17,7 @@
 #include "plain_text/plain_text_display.h"
 #include "harness/eventually.h"
 #include "harness/process.h"
+#include "harness/process_watch.h"
 #include "start_up_screen.h"
 
 namespace spiraldo {
@@ -24,6 +25,8 @@ namespace {
 
 using testing::ProcessResult;
 using testing::run_with_input;
+using testing::wait_for_no_pending_signal;
+using testing::wait_for_system_call;
 
 const std::string menu_rows = testing::start_up_text_above_the_question();
 
@@ -56,18 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KeysCase{"LoneCarriageReturnBeforeAByte", "4\\r3\\n", "   4 3"},
                       // Enter once, then the end of the input: no Enter for ever after.
                       KeysCase{"CarriageReturnAtTheEndOfInput", "4\\r", "   4"}));
-
-// Waits until the process is blocked in the system call (by its number on
-// x86-64: write is 1, ppoll 271), for at most a few seconds.
-void wait_for_system_call(pid_t pid, const std::string& number) {
-    const std::string syscall_file = "/proc/" + std::to_string(pid) + "/syscall";
-    testing::eventually([&] {
-        std::ifstream in(syscall_file);
-        std::string call;
-        in >> call;
-        return call == number;
-    });
-}
 
 // Starts the program with a pipe for its keys that stays open, waits until it
 // waits for them, sends the signal, and gives what it wrote.
@@ -156,19 +147,6 @@ TEST(StandardOutput, AReaderThatGoesAwayEndsTheProgramAsTheEndOfInputWould) {
     EXPECT_EQ(result.output, first_rows + "status 0\n");
 }
 
-// Waits until the process has taken every signal sent to it, for at most a few seconds.
-void wait_for_no_pending_signal(pid_t pid) {
-    const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
-    testing::eventually([&] {
-        std::ifstream in(status_file);
-        for (std::string line; std::getline(in, line);)
-            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
-                line.find_first_not_of("0 \t", 7) != std::string::npos)
-                return false;
-        return true;
-    });
-}
-
 // Until the pipe of its output is full (the test does not read it) and the
 // program waits in a write.
 void wait_until_held_in_a_write(const testing::TestProcess& program) {
@@ -237,18 +215,21 @@ namespace spiraldo {
 namespace {
 
 // A reader that never reads holds the program in a write: a second signal
-// ends it, as that signal does.
+// ends it, as that signal does (status 128 + its number), the rule of the
+// terminal too (whole_program_in_tmux_test.cpp).
 TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
     const std::string keys = typical_runs_file(300);
-    testing::TestProcess program(std::string("exec ") + SPIRALDO_BINARY " <" + keys);
-    wait_until_held_in_a_write(program);
-    kill(program.pid(), SIGTERM);
-    wait_for_no_pending_signal(program.pid());
-    // Still held in its write, with nothing lost so far.
-    wait_for_system_call(program.pid(), "1");
-    kill(program.pid(), SIGTERM);
-    const ProcessResult result = program.finish();
-    EXPECT_EQ(result.signal, SIGTERM);
+    for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+        testing::TestProcess program(std::string("exec ") + SPIRALDO_BINARY " <" + keys);
+        wait_until_held_in_a_write(program);
+        kill(program.pid(), number);
+        ASSERT_TRUE(wait_for_no_pending_signal(program.pid())) << number;
+        // Still held in its write, with nothing lost so far.
+        ASSERT_TRUE(wait_for_system_call(program.pid(), "1")) << number;
+        kill(program.pid(), number);
+        const ProcessResult result = program.finish();
+        EXPECT_EQ(result.signal, number);
+    }
     unlink(keys.c_str());
 }
 

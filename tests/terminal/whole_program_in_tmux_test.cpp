@@ -30,11 +30,13 @@
 #include "console_fixture.h"
 #include "harness/eventually.h"
 #include "harness/private_scheduler.h"
+#include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
 #include "harness/tmux_pane.h"
 #include "start_up_screen.h"
 #include "typical_run.h"
 #include "typical_run_screens.h"
+#include "typical_run_in_a_pane.h"
 
 namespace spiraldo {
 namespace {
@@ -105,36 +107,6 @@ TEST_F(TerminalSessionTest, MenuDialogueIsDrawnAsTheModelHoldsIt) {
 
     pane.send({text("3"), enter});
     expect_clean_end(pane);
-}
-
-// The typical run to its report and back to the menu, as the model has it
-// at each step; the pane shows the start-up screen when called.
-void expect_the_typical_run(Pane& pane) {
-    // Single-phase, 100 VA, the tap 220 closed by 0, a secondary of 12 V whose
-    // proposed 7.4 A is taken with an empty answer.
-    pane.send({text("1"), enter, text("100"), enter});
-    ASSERT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA 100"));
-    pane.send({text("220"), enter, text("0"), enter, text("12"), enter});
-    ASSERT_TRUE(pane.shows_row(22, "A 1 = 7.4"));
-    ASSERT_TRUE(pane.shows_model());
-    // After the short pause, the fill factor with 1.3 offered, then the output question.
-    pane.send(enter);
-    ASSERT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
-    pane.send(enter);
-    ASSERT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>"));
-    pane.send(enter);
-
-    Picture waiting;
-    waiting.rows = testing::typical_report_rows;
-    waiting.rows.resize(ScreenModel::rows);
-    waiting.cursor_row = 18;
-    waiting.cursor_column = 1;
-    ASSERT_TRUE(pane.shows(waiting));
-    ASSERT_TRUE(pane.shows_model());
-
-    // An empty line at the final wait: the title and the menu on a cleared screen.
-    pane.send(enter);
-    ASSERT_TRUE(pane.shows(start_up_screen()));
 }
 
 TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
@@ -631,13 +603,9 @@ long characters_read(const std::string& pid) {
     return -1;
 }
 
-// The program is in a wait for keys (ppoll is system call 271 on x86-64).
-bool waits_for_keys(const std::string& pid) {
-    std::ifstream in("/proc/" + pid + "/syscall");
-    std::string call;
-    in >> call;
-    return call == "271";
-}
+// The program is in a wait (ppoll, system call 271 on x86-64): in plain text
+// mode, where this is used, the wait for keys is the only one.
+bool waits_for_keys(const std::string& pid) { return testing::system_call(std::stoi(pid)).number == "271"; }
 
 // Types each answer only once the program has taken the one before and waits
 // for keys again, as a person reading the question would.
@@ -779,16 +747,12 @@ TEST_F(TerminalSessionTest, WaitingForAKeyTakesNoProcessorTime) {
     expect_clean_end(pane);
 }
 
-// The waits of the program: the pause polls the signal pipe alone, with a
-// time-out (poll is system call 7 on x86-64, the number of descriptors its
-// second argument); the wait for a key is a read of the terminal.
+// The waits of the program are all ppoll (system call 271 on x86-64, the
+// number of descriptors its second argument): the pause on the signal pipe
+// alone, with a time-out; the wait for a key on the pipe and the terminal.
 bool in_the_pause(const std::string& pid) {
-    std::ifstream in("/proc/" + pid + "/syscall");
-    std::string call;
-    std::string descriptors;
-    std::string count;
-    in >> call >> descriptors >> count;
-    return call == "7" && count == "0x1";
+    const testing::SystemCall call = testing::system_call(std::stoi(pid));
+    return call.number == "271" && call.arguments.size() >= 2 && call.arguments[1] == "0x1";
 }
 
 // Sends an answer below 5 VA to the first rating question, so that the

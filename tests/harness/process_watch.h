@@ -1,0 +1,61 @@
+#pragma once
+// What /proc says of a running process: the system call it waits in, the
+// signals it has not taken yet, how much it has written. Each wait is
+// bounded (eventually.h): a process that never gets there fails the test.
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "harness/eventually.h"
+
+namespace spiraldo::testing {
+
+// The system call a process is in, as /proc/PID/syscall has it: its number
+// (on x86-64: read 0, write 1, poll 7, ppoll 271; "running" when it is in
+// none) and its arguments, in hexadecimal.
+struct SystemCall {
+    std::string number;
+    std::vector<std::string> arguments;
+};
+
+inline SystemCall system_call(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    SystemCall call;
+    in >> call.number;
+    for (std::string argument; call.arguments.size() < 6 && in >> argument;) call.arguments.push_back(argument);
+    return call;
+}
+
+// Until the process waits in the system call of that number.
+inline bool wait_for_system_call(pid_t pid, const std::string& number) {
+    return eventually([&] { return system_call(pid).number == number; });
+}
+
+// Until the process has taken every signal sent to it.
+inline bool wait_for_no_pending_signal(pid_t pid) {
+    const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
+    return eventually([&] {
+        std::ifstream in(status_file);
+        for (std::string line; std::getline(in, line);)
+            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
+                line.find_first_not_of("0 \t", 7) != std::string::npos)
+                return false;
+        return true;
+    });
+}
+
+// The characters the process has written so far (to any file), or -1 once it is gone.
+inline long characters_written(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("wchar:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace spiraldo::testing

@@ -291,17 +291,31 @@ private:
     mutable bool shell_job_ended_ = false;
 };
 
+// A screen with nothing on it and the cursor at Home: the shell's screen
+// again, or the terminal given back during a stop.
+inline Picture blank_screen() {
+    Picture blank;
+    blank.rows.assign(ScreenModel::rows, "");
+    blank.cursor_row = 1;
+    blank.cursor_column = 1;
+    return blank;
+}
+
+// The tests of the program in a tmux pane; without tmux there is nothing to run them on.
+class PaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
 // After the program: the terminal's settings as they were before it, and
 // the program's screen gone (the pane shows the shell's screen again, on
 // which nothing was written).
 inline void expect_terminal_given_back(const Pane& pane) {
     EXPECT_FALSE(pane.file("before").empty());
     EXPECT_EQ(pane.file("after"), pane.file("before"));
-    Picture blank;
-    blank.rows.assign(ScreenModel::rows, "");
-    blank.cursor_row = 1;
-    blank.cursor_column = 1;
-    EXPECT_TRUE(pane.shows(blank));
+    EXPECT_TRUE(pane.shows(blank_screen()));
 }
 
 // The same after an end with status 0.

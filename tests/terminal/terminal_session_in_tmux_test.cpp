@@ -36,12 +36,7 @@ using namespace std::chrono_literals;
 using namespace testing;
 using Kind = Key::Kind;
 
-class TerminalSessionInTmux : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    }
-};
+using TerminalSessionInTmux = PaneTest;
 
 pid_t program_pid(const Pane& pane) {
     EXPECT_TRUE(pane.wait_for_file("pid"));
@@ -154,11 +149,7 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyIsTheTerminalsSuspendCharacter) {
     // ... and Ctrl+X suspends: the terminal given back (the launcher's job
     // is stopped with no shell to say so), then drawn again when it goes on.
     pane.tmux({"send-keys", "-t", "t", "C-x"});
-    Picture blank;
-    blank.rows.assign(ScreenModel::rows, "");
-    blank.cursor_row = 1;
-    blank.cursor_column = 1;
-    ASSERT_TRUE(pane.shows(blank));
+    ASSERT_TRUE(pane.shows(blank_screen()));
     EXPECT_EQ(terminal_settings(pane), pane.file("before"));
     ASSERT_EQ(kill(program_pid(pane), SIGCONT), 0);
     ASSERT_TRUE(pane.shows_model());

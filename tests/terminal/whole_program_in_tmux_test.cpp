@@ -45,14 +45,9 @@ using namespace std::chrono_literals;
 using namespace testing;
 using Kind = Key::Kind;
 
-class TerminalSessionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    }
-};
+using WholeProgramInTmux = PaneTest;
 
-TEST_F(TerminalSessionTest, MenuDialogueIsDrawnAsTheModelHoldsIt) {
+TEST_F(WholeProgramInTmux, MenuDialogueIsDrawnAsTheModelHoldsIt) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     ASSERT_TRUE(pane.shows_model());
@@ -109,7 +104,7 @@ TEST_F(TerminalSessionTest, MenuDialogueIsDrawnAsTheModelHoldsIt) {
     expect_clean_end(pane);
 }
 
-TEST_F(TerminalSessionTest, TheTypicalRunReachesItsReportAndTheMenuAgain) {
+TEST_F(WholeProgramInTmux, TheTypicalRunReachesItsReportAndTheMenuAgain) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     expect_the_typical_run(pane);
@@ -124,7 +119,7 @@ struct TerminalTypeCase {
 
 std::ostream& operator<<(std::ostream& out, const TerminalTypeCase& c) { return out << c.type; }
 
-class TerminalType : public TerminalSessionTest, public ::testing::WithParamInterface<TerminalTypeCase> {};
+class TerminalType : public WholeProgramInTmux, public ::testing::WithParamInterface<TerminalTypeCase> {};
 
 // The bytes written for other terminal types, on a real terminal.
 TEST_P(TerminalType, DrawsTheTypicalRunAndGivesTheTerminalBack) {
@@ -170,7 +165,7 @@ void print_the_typical_run(Pane& pane) {
     pane.send({text("S"), enter});
 }
 
-TEST_F(TerminalSessionTest, PrinterThatIsTheTerminalLeavesNoTraceOnTheScreen) {
+TEST_F(WholeProgramInTmux, PrinterThatIsTheTerminalLeavesNoTraceOnTheScreen) {
     Pane pane("SPIRALDO_PRINTER=/dev/tty");
     ASSERT_TRUE(pane.shows(start_up_screen()));
     print_the_typical_run(pane);
@@ -181,7 +176,7 @@ TEST_F(TerminalSessionTest, PrinterThatIsTheTerminalLeavesNoTraceOnTheScreen) {
     expect_clean_end(pane);
 }
 
-TEST_F(TerminalSessionTest, SpoolerSaysNothingOnTheScreenAndAFailedReportSaysWhy) {
+TEST_F(WholeProgramInTmux, SpoolerSaysNothingOnTheScreenAndAFailedReportSaysWhy) {
     if (!testing::cupsd_installed()) GTEST_SKIP() << "cupsd is not installed (Debian package cups-daemon)";
     testing::PrivateScheduler scheduler;
     ASSERT_TRUE(scheduler.running());
@@ -243,7 +238,7 @@ pid_t group_in(const std::filesystem::path& file) {
 // Ctrl+C while the program waits for a print command that holds the report
 // long past its timeout: at once the command is killed with its job, and
 // the program does as the break key says.
-TEST_F(TerminalSessionTest, BreakKeyCutsTheWaitForAPrintCommandShort) {
+TEST_F(WholeProgramInTmux, BreakKeyCutsTheWaitForAPrintCommandShort) {
     if (!testing::cupsd_installed()) GTEST_SKIP() << "cupsd is not installed (Debian package cups-daemon)";
     testing::PrivateScheduler scheduler;
     ASSERT_TRUE(scheduler.running());
@@ -278,7 +273,7 @@ TEST_F(TerminalSessionTest, BreakKeyCutsTheWaitForAPrintCommandShort) {
 
 // Keys typed while the program waits for a print command are kept for the
 // next question: here the menu's, once the command has taken the report.
-TEST_F(TerminalSessionTest, KeysTypedWhileAPrintCommandRunsAnswerTheNextQuestion) {
+TEST_F(WholeProgramInTmux, KeysTypedWhileAPrintCommandRunsAnswerTheNextQuestion) {
     const testing::TemporaryFolder folder("typed-ahead");
     ASSERT_TRUE(folder.made());
     const std::filesystem::path gate = folder.path() / "gate";
@@ -310,7 +305,7 @@ TEST_F(TerminalSessionTest, KeysTypedWhileAPrintCommandRunsAnswerTheNextQuestion
     expect_clean_end(pane);
 }
 
-TEST_F(TerminalSessionTest, WindowTooSmallShowsANoticeUntilItIsLargeEnough) {
+TEST_F(WholeProgramInTmux, WindowTooSmallShowsANoticeUntilItIsLargeEnough) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send(text("12"));
@@ -349,7 +344,7 @@ Picture notice_picture(int height, std::string_view notice) {
     return picture;
 }
 
-TEST_F(TerminalSessionTest, KeysRightBeforeAResizeOrAScrollAreDrawnAsTheModel) {
+TEST_F(WholeProgramInTmux, KeysRightBeforeAResizeOrAScrollAreDrawnAsTheModel) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
 
@@ -388,7 +383,7 @@ TEST_F(TerminalSessionTest, KeysRightBeforeAResizeOrAScrollAreDrawnAsTheModel) {
     expect_clean_end(pane);
 }
 
-TEST_F(TerminalSessionTest, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellOnce) {
+TEST_F(WholeProgramInTmux, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellOnce) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.record_output();
@@ -412,7 +407,7 @@ TEST_F(TerminalSessionTest, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellO
     expect_clean_end(pane);
 }
 
-TEST_F(TerminalSessionTest, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAgain) {
+TEST_F(WholeProgramInTmux, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAgain) {
     // In a process group of its own, in the terminal's foreground, as a
     // shell with job control starts it: the kernel never stops the pane's
     // own group, which has no parent in the session.
@@ -422,11 +417,7 @@ TEST_F(TerminalSessionTest, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAga
     ASSERT_TRUE(pane.shows_model());
 
     pane.signal_program(SIGTSTP);
-    Picture blank;
-    blank.rows.assign(ScreenModel::rows, "");
-    blank.cursor_row = 1;
-    blank.cursor_column = 1;
-    ASSERT_TRUE(pane.shows(blank));
+    ASSERT_TRUE(pane.shows(blank_screen()));
     EXPECT_EQ(terminal_settings(pane), pane.file("before"));
 
     pane.signal_program(SIGCONT);
@@ -435,7 +426,7 @@ TEST_F(TerminalSessionTest, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAga
     expect_clean_end(pane);
 }
 
-TEST_F(TerminalSessionTest, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
+TEST_F(WholeProgramInTmux, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send({text("12"), named("C-c", Kind::brk)});
@@ -460,7 +451,7 @@ struct SignalCase {
 
 std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
 
-class TerminalSignal : public TerminalSessionTest, public ::testing::WithParamInterface<SignalCase> {};
+class TerminalSignal : public WholeProgramInTmux, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(TerminalSignal, EndsTheProgramAndGivesTheTerminalBack) {
     Pane pane;
@@ -475,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
                                            SignalCase{"SIGINT", SIGINT}));
 
-TEST_F(TerminalSessionTest, CrashSignalGivesTheTerminalBackAndKeepsItsDefault) {
+TEST_F(WholeProgramInTmux, CrashSignalGivesTheTerminalBackAndKeepsItsDefault) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.signal_program(SIGSEGV);
@@ -491,7 +482,7 @@ struct FallbackCase {
 
 std::ostream& operator<<(std::ostream& out, const FallbackCase& c) { return out << c.label; }
 
-class TerminalFallback : public TerminalSessionTest, public ::testing::WithParamInterface<FallbackCase> {};
+class TerminalFallback : public WholeProgramInTmux, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(TerminalFallback, UsesPlainTextModeAndSaysWhyOnStandardError) {
     Pane pane(GetParam().launch);
@@ -533,7 +524,7 @@ std::vector<SignalCase> ending_signals() {
     return signals;
 }
 
-class TerminalEndingSignal : public TerminalSessionTest, public ::testing::WithParamInterface<SignalCase> {};
+class TerminalEndingSignal : public WholeProgramInTmux, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(TerminalEndingSignal, GivesTheTerminalBackThenEndsAsTheSignalWould) {
     Pane pane;
@@ -546,7 +537,7 @@ TEST_P(TerminalEndingSignal, GivesTheTerminalBackThenEndsAsTheSignalWould) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal, ::testing::ValuesIn(ending_signals()),
                          [](const ::testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
 
-TEST_F(TerminalSessionTest, SignalsTheProgramIgnoresLeaveItRunning) {
+TEST_F(WholeProgramInTmux, SignalsTheProgramIgnoresLeaveItRunning) {
     for (int number : {SIGXFSZ, SIGPIPE}) {
         Pane pane;
         ASSERT_TRUE(pane.shows(start_up_screen()));
@@ -572,7 +563,7 @@ long peak_memory_kb(const Pane& pane) {
     return -1;
 }
 
-TEST_F(TerminalSessionTest, TheWindowSizeComesFromTheTerminalNotFromLinesAndColumns) {
+TEST_F(WholeProgramInTmux, TheWindowSizeComesFromTheTerminalNotFromLinesAndColumns) {
     Pane pane("env LINES=3000 COLUMNS=3000");
     ASSERT_TRUE(pane.shows(start_up_screen()));
     const long peak = peak_memory_kb(pane);
@@ -682,7 +673,7 @@ std::string as_the_terminal_shows(const std::string& text) {
     return shown;
 }
 
-TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
+TEST_F(WholeProgramInTmux, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLine) {
     Pane pane("env TERM=dumb");
     answer_each_when_asked(pane, line_by_line_answers);
     EXPECT_EQ(pane.exit_status(), "0\n");
@@ -693,7 +684,7 @@ TEST_F(TerminalSessionTest, ATerminalThatCannotBeDrawnOnShowsTheDialogueLineByLi
 // Keys typed at the terminal, standard output through tee into a log: each
 // question is on the terminal before its answer is typed, each answer shows
 // once, and the log holds the whole dialogue, the answers with it.
-TEST_F(TerminalSessionTest, ThroughTeeTheDialogueIsShownLineByLineAndTheLogHoldsTheAnswers) {
+TEST_F(WholeProgramInTmux, ThroughTeeTheDialogueIsShownLineByLineAndTheLogHoldsTheAnswers) {
     const testing::TemporaryFolder folder("tee");
     ASSERT_TRUE(folder.made());
     const std::string log = (folder.path() / "log").string();
@@ -730,7 +721,7 @@ long processor_ticks(const std::string& pid) {
     return user + system;
 }
 
-TEST_F(TerminalSessionTest, WaitingForAKeyTakesNoProcessorTime) {
+TEST_F(WholeProgramInTmux, WaitingForAKeyTakesNoProcessorTime) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     // The cursor moves at Home itself, not only at the next key.
@@ -781,7 +772,7 @@ std::chrono::steady_clock::duration until_asked_again(const Pane& pane, std::chr
     return std::chrono::steady_clock::now() - start;
 }
 
-TEST_F(TerminalSessionTest, TheWarningPauseOfFourteenHundredCountsLastsAboutOnePointFourSeconds) {
+TEST_F(WholeProgramInTmux, TheWarningPauseOfFourteenHundredCountsLastsAboutOnePointFourSeconds) {
     Pane pane;
     const auto start = start_the_warning_pause(pane);
     const auto lasted = until_asked_again(pane, start);
@@ -791,7 +782,7 @@ TEST_F(TerminalSessionTest, TheWarningPauseOfFourteenHundredCountsLastsAboutOneP
     pane.send({text("3"), enter});
 }
 
-TEST_F(TerminalSessionTest, AResizeDuringTheWarningPauseIsDrawnAtOnceAndThePauseGoesOn) {
+TEST_F(WholeProgramInTmux, AResizeDuringTheWarningPauseIsDrawnAtOnceAndThePauseGoesOn) {
     Pane pane;
     const auto start = start_the_warning_pause(pane);
     const std::string pid = program_pid(pane);
@@ -811,7 +802,7 @@ struct ResetCase {
 
 std::ostream& operator<<(std::ostream& out, const ResetCase& c) { return out << c.type; }
 
-class CrashPath : public TerminalSessionTest, public ::testing::WithParamInterface<ResetCase> {};
+class CrashPath : public WholeProgramInTmux, public ::testing::WithParamInterface<ResetCase> {};
 
 // A crash writes the terminal's reset (attributes, cursor, keypad, screen)
 // and nothing else; the padding marks of terminfo ($<2> in vt100's sgr0)
@@ -869,7 +860,7 @@ struct ReportCase {
 
 std::ostream& operator<<(std::ostream& out, const ReportCase& c) { return out << c.label; }
 
-class TerminalReport : public TerminalSessionTest, public ::testing::WithParamInterface<ReportCase> {};
+class TerminalReport : public WholeProgramInTmux, public ::testing::WithParamInterface<ReportCase> {};
 
 // On a terminal another program left in a mouse mode, or reporting focus,
 // a report between the keys of an answer types nothing into it and rings
@@ -902,7 +893,7 @@ struct EraseCase {
 
 std::ostream& operator<<(std::ostream& out, const EraseCase& c) { return out << c.label; }
 
-class EraseKey : public TerminalSessionTest, public ::testing::WithParamInterface<EraseCase> {};
+class EraseKey : public WholeProgramInTmux, public ::testing::WithParamInterface<EraseCase> {};
 
 // tmux draws as screen does; the entry has screen's strings for drawing and
 // the key strings of the terminal type under test, compiled into a terminfo

@@ -4,6 +4,7 @@
 // bounded (eventually.h): a process that never gets there fails the test.
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,6 +57,28 @@ inline long characters_written(pid_t pid) {
     for (std::string line; std::getline(io, line);)
         if (line.rfind("wchar:", 0) == 0) return std::stol(line.substr(6));
     return -1;
+}
+
+// The processes of a process group that still run (a zombie has ended: this
+// container's first process does not reap the orphans it inherits).
+inline std::vector<pid_t> running_in_group(pid_t group) {
+    std::vector<pid_t> running;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        long parent = 0;
+        long process_group = 0;
+        fields >> state >> parent >> process_group;
+        if (process_group == group && state != 'Z') running.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return running;
 }
 
 }  // namespace spiraldo::testing

@@ -21,6 +21,7 @@
 #include "harness/eventually.h"
 #include "harness/private_scheduler.h"
 #include "harness/process.h"
+#include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
 #include "typical_run_screens.h"
 
@@ -32,30 +33,9 @@ using namespace std::chrono_literals;
 using testing::eventually;
 using testing::file_contents;
 using testing::ProcessResult;
+using testing::running_in_group;
 using testing::shell_quoted;
 using testing::TestProcess;
-
-// The processes of a process group that still run (a zombie has ended, and
-// may wait long for a parent that never reaps it).
-std::vector<pid_t> running_in_group(pid_t group) {
-    std::vector<pid_t> running;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        std::getline(in, stat);
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        char state = 0;
-        long parent = 0;
-        long process_group = 0;
-        fields >> state >> parent >> process_group;
-        if (process_group == group && state != 'Z') running.push_back(std::stoi(name));
-    }
-    return running;
-}
 
 class PrintCommandInARun : public ::testing::Test {
 protected:

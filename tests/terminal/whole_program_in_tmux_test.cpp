@@ -211,24 +211,6 @@ TEST_F(WholeProgramInTmux, SpoolerSaysNothingOnTheScreenAndAFailedReportSaysWhy)
     expect_clean_end(pane);
 }
 
-// The processes of a process group that still run (a zombie has ended).
-bool group_still_runs(pid_t group) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(in, stat)) continue;
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        char state = 0;
-        long parent = 0;
-        long process_group = 0;
-        fields >> state >> parent >> process_group;
-        if (process_group == group && state != 'Z') return true;
-    }
-    return false;
-}
-
 // The process group of a print command that wrote its shell's process into the file.
 pid_t group_in(const std::filesystem::path& file) {
     if (!eventually([&] { return testing::file_contents(file).find('\n') != std::string::npos; })) return -1;
@@ -258,7 +240,7 @@ TEST_F(WholeProgramInTmux, BreakKeyCutsTheWaitForAPrintCommandShort) {
     ASSERT_TRUE(pane.shows_row(1, std::string(55, ' ') + "*Interruzione*"));
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s) << "not the 30 s of the command's timeout";
     ASSERT_TRUE(pane.shows_row(2, "Premere un tasto per tornare al sistema"));
-    EXPECT_TRUE(eventually([&] { return !group_still_runs(group); }, 2s));
+    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 2s));
     eventually(
         [&] {
             if (pane.has_file("status")) return true;

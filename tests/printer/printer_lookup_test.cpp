@@ -38,12 +38,14 @@ protected:
     std::string path(const char* name) const { return (folder_.path() / name).string(); }
 
     // The paths the program itself (not a command it starts) looked up, one
-    // system call a line, for the keys given (printf's format); SPIRALDO_PRINTER unset.
+    // system call a line, for the keys given (printf's format); SPIRALDO_PRINTER
+    // unset. The leak checker of a sanitized build cannot run under ptrace.
     std::string file_calls(const std::string& keys) {
         const std::string trace = path("trace");
         const auto result = testing::run_shell(
             "printf " + shell_quoted(keys) + " | env -u SPIRALDO_PRINTER PATH=" + shell_quoted(folder_.path().string()) +
-            ":\"$PATH\" strace -qq -e trace=%file -o " + shell_quoted(trace) + " " SPIRALDO_BINARY " >/dev/null");
+            ":\"$PATH\" ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -qq -e trace=%file -o " +
+            shell_quoted(trace) + " " SPIRALDO_BINARY " >/dev/null");
         EXPECT_EQ(result.status, 0) << result.output;
         return file_contents(trace);
     }

@@ -76,6 +76,10 @@ void write_without_waiting(int fd, const Bytes& bytes) {
     if (made_non_blocking) ::fcntl(fd, F_SETFL, flags);
 }
 
+// Where the program's screen is written: the screen's terminal, or the keys'
+// when it is the same descriptor.
+int screen() { return screen_fd >= 0 ? screen_fd : keys_fd; }
+
 void set_found_modes() {
     if (screen_found) retry_interrupted([] { return ::tcsetattr(screen_fd, TCSANOW, &found_screen); });
     if (keys_found) retry_interrupted([] { return ::tcsetattr(keys_fd, TCSANOW, &found_keys); });
@@ -101,7 +105,7 @@ void take_now() {
         taken_known = set &&
                       ::tcgetattr(keys_fd, &taken_modes) == 0;
     }
-    if (!quiet) write_all(screen_fd, enter_bytes);
+    if (!quiet) write_all(screen(), enter_bytes);
 }
 
 }  // namespace
@@ -170,7 +174,7 @@ bool terminal_taken() { return taken != 0; }
 // that ends the program meanwhile still gives them back.
 void give_terminal_back() {
     if (!taken) return;
-    if (!quiet) write_all(screen_fd >= 0 ? screen_fd : keys_fd, leave_bytes[leave_in_use]);
+    if (!quiet) write_all(screen(), leave_bytes[leave_in_use]);
     set_found_modes();
     taken = 0;
 }
@@ -178,13 +182,12 @@ void give_terminal_back() {
 void give_terminal_back_at_once() {
     wanted = 0;
     if (!taken) return;
-    const int screen = screen_fd >= 0 ? screen_fd : keys_fd;
     // What waits to be shown is the program's own drawing (not so with the
     // output of a reader such as tee, which the quiet mode leaves alone).
     if (!quiet) {
-        ::tcflush(screen, TCOFLUSH);
+        ::tcflush(screen(), TCOFLUSH);
         // Still in raw mode, so that the bytes go out as they are.
-        write_without_waiting(screen, reset_bytes);
+        write_without_waiting(screen(), reset_bytes);
     }
     set_found_modes();
     taken = 0;

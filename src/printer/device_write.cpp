@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "process/events.h"
+#include "process/signals_blocked.h"
 
 namespace spiraldo {
 
@@ -29,14 +30,13 @@ int write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds ti
     int idle_rounds = 0;
     while (done < bytes.size()) {
         if (check) check();
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t written = retry_interrupted([&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
         if (written > 0) {
             done += static_cast<std::size_t>(written);
             deadline = Clock::now() + timeout;
             idle_rounds = 0;
             continue;
         }
-        if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
 
         // The device takes nothing now: wait for room until the deadline,

@@ -120,8 +120,7 @@ int LinePrinterDevice::open_path() const {
 
 void LinePrinterDevice::lock_file() {
     const auto deadline = Clock::now() + timeout_;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
+    while (retry_interrupted([this] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0) {
         // A file system without locks is written all the same.
         if (errno != EWOULDBLOCK) return;
         // Another session is printing a report into the file.

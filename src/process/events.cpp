@@ -79,7 +79,9 @@ void clear_events() {
 
 Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, unsigned watched) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+    // No clock to read for a wait without limit, the wait for a key.
+    const Clock::time_point deadline =
+        timeout_ms < 0 ? Clock::time_point{} : Clock::now() + std::chrono::milliseconds(timeout_ms);
     sigset_t none;
     sigemptyset(&none);
     const SignalsBlocked blocked(wake_signals_set ? wake_signals : none);

@@ -27,6 +27,8 @@ inline std::string key_name(const Key& key) {
         case Key::Kind::del: return "Delete";
         case Key::Kind::other: return "Other";
         case Key::Kind::end_of_input: return "End";
+        case Key::Kind::end_of_file: return "EndOfFile";
+        case Key::Kind::redraw: return "Redraw";
     }
     return "?";
 }

@@ -1,7 +1,6 @@
 // SPIRALDO: the design of small mains transformers, at the console.
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "plain_text/quiet_terminal.h"
 #include "plain_text/stream_keyboard.h"
 #include "printer/system_printer.h"
+#include "process/signal_policy.h"
 #include "plain_text/teletype_display.h"
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
@@ -38,10 +38,6 @@ int main(int argc, char* argv[]) {
     // --help, --version and a wrong argument are answered before anything
     // else: the dialogue does not start and the terminal is left alone.
     if (const auto status = answer_command_line(argc, argv, stdout, stderr)) return *status;
-    // A reader of standard output that goes away must not end the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    // Nor a file grown past the size limit: the write fails, a printer fault.
-    std::signal(SIGXFSZ, SIG_IGN);
     ScreenModel screen;
     const auto printer = make_system_printer();
     CalcState state;
@@ -53,7 +49,7 @@ int main(int argc, char* argv[]) {
         std::string reason;
         if (const auto session = TerminalSession::open(reason)) {
             TerminalDisplay display(*session);
-            TerminalKeyboard keyboard(*session, display);
+            TerminalKeyboard keyboard(*session);
             // A print command that keeps the program waiting gives way to the keys and the signals.
             printer->watch_waits(&keyboard);
             Console console(screen, keyboard, *printer, display);
@@ -69,14 +65,15 @@ int main(int argc, char* argv[]) {
     // dialogue line by line too, each key echoed by the program through its
     // output, the terminal's own echo being off.
     if (fcntl(STDOUT_FILENO, F_GETFL) < 0) return standard_output_failed(errno);
+    // The signals of the mode first, so that a stop finds the quiet modes to give back.
+    install_signal_policy(keys_typed && !terminal ? SignalMode::quiet_terminal : SignalMode::plain_text);
     std::optional<QuietTerminal> quiet;
     if (keys_typed && !terminal) quiet.emplace(STDIN_FILENO);
     const bool echoes_keys = quiet && quiet->taken();
     const std::unique_ptr<PlainTextDisplay> display =
         terminal || echoes_keys ? std::make_unique<TeletypeDisplay>(screen, stdout, echoes_keys)
                                 : std::make_unique<PlainTextDisplay>(screen, stdout);
-    StreamKeyboard keyboard(STDIN_FILENO, display.get());
-    StreamKeyboard::take_over_signals();
+    StreamKeyboard keyboard(STDIN_FILENO, display.get(), echoes_keys);
     printer->watch_waits(&keyboard);
     Console console(screen, keyboard, *printer, *display);
     const int status = run_program(state, console);

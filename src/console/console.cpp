@@ -116,6 +116,13 @@ std::string Console::read_line() {
                 return editor.text();
             case Key::Kind::brk: throw BreakKeyPressed{};
             case Key::Kind::end_of_input: throw InputEnded{};
+            // As a terminal's end-of-file in its own line editing: the end at
+            // an empty line, nothing otherwise.
+            case Key::Kind::end_of_file:
+                if (editor.text().empty()) throw InputEnded{};
+                taken = false;
+                break;
+            case Key::Kind::redraw: break;
             case Key::Kind::other: taken = false; break;
         }
         if (!taken) sound_bell();
@@ -218,7 +225,8 @@ void Console::final_key_wait() {
     display_.show(screen_);
     display_.brief_pause();
     keyboard_.discard_typeahead();
-    keyboard_.read_key();  // not shown
+    // Not shown; the screen is shown again while the window changes.
+    while (keyboard_.read_key().kind == Key::Kind::redraw) display_.show(screen_);
     screen_.new_line();
 }
 

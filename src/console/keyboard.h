@@ -19,6 +19,8 @@ struct Key {
         del,
         other,         // a key that cannot be taken: the bell sounds
         end_of_input,  // no more keys will come
+        end_of_file,   // the terminal's end-of-file character: the end of the input at an empty answer
+        redraw,        // nothing typed: the screen is shown again (the window changed, a stop is over)
     };
     Kind kind = Kind::other;
     char ch = 0;

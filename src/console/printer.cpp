@@ -4,17 +4,6 @@
 
 namespace spiraldo {
 
-namespace {
-
-std::atomic<int> running_print_group{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the print command's group");
-
-}  // namespace
-
-void note_print_command_group(int group) { running_print_group.store(group); }
-
-int print_command_group() { return running_print_group.load(); }
-
 void PrinterChannel::ensure_open() {
     if (open_) return;
     device_.open();

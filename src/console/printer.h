@@ -5,7 +5,6 @@
 // Each report is one job: the report's end hands it over, and a job that
 // fails is a fault of that report.
 
-#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +22,6 @@ public:
     // next question.
     virtual void look_meanwhile() = 0;
 };
-
-// The process group of the print command under way, 0 while none runs. The
-// ways out of the program that never come back to the printer (a signal that
-// ends it at once) kill that group first, so that no command outlives the
-// program and no spooler takes the end of its input for the end of a report.
-// Always lock-free, so that a signal handler may read it.
-void note_print_command_group(int group);
-int print_command_group();
 
 // Where the printed bytes go. Every failure is thrown as a RunError with the
 // message of the fault ("Periferica non disponibile", "Carta esaurita", ...).

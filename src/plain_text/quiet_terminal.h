@@ -1,10 +1,14 @@
 #pragma once
 // Keys typed at a terminal whose screen is not the program's standard output
-// (a pipe into tee, a file): the terminal's own echo is turned off, with its
-// line editing and the signals of its keys, so that each key reaches the
-// program as it is typed and the program echoes it through its output. The
-// terminal then shows each answer once, as the reader of the output passes it
-// on, and a transcript holds the answers with the questions.
+// (a pipe into tee, a file): the terminal in quiet mode (process/
+// terminal_modes.h), its own echo off, with its line editing and the signals
+// of its keys, so that each key reaches the program as it is typed and the
+// program echoes it through its output. The terminal then shows each answer
+// once, as the reader of the output passes it on, and a transcript holds the
+// answers with the questions. Quiet mode is made from the modes found as raw
+// mode is, so that a terminal left with -icrnl or igncr still ends an answer
+// at Enter; after a stop it is taken again (the quiet terminal's column of
+// the policy table).
 
 namespace spiraldo {
 
@@ -18,11 +22,10 @@ public:
     QuietTerminal(const QuietTerminal&) = delete;
     QuietTerminal& operator=(const QuietTerminal&) = delete;
 
-    bool taken() const;
-};
+    bool taken() const { return taken_; }
 
-// The same for the ways out that never come back (a signal that ends the
-// program at once); safe in a signal handler. Does nothing the second time.
-void give_quiet_terminal_back();
+private:
+    bool taken_ = false;
+};
 
 }  // namespace spiraldo

@@ -21,29 +21,30 @@ public:
 
 class StreamKeyboard : public Keyboard, public WaitWatch {
 public:
-    explicit StreamKeyboard(int fd, KeyWatcher* watcher = nullptr) : fd_(fd), watcher_(watcher) {}
+    // typed_at_terminal: the descriptor is a terminal in quiet mode, whose
+    // keys come as they are typed. Its suspend character (stty's susp,
+    // Ctrl+Z) then suspends the program where it can be suspended, and its
+    // end-of-file character (eof, Ctrl+D) ends the input at an empty answer,
+    // as the terminal's own line editing does; Enter acts as it is typed.
+    explicit StreamKeyboard(int fd, KeyWatcher* watcher = nullptr, bool typed_at_terminal = false);
+    // SIGINT (the plain text column of the policy table) reads as the break
+    // key, SIGTERM and SIGHUP as the end of the input, so that the program
+    // still ends in order with status 0.
     Key read_key() override;
-    // While the printer waits: a signal taken over does what it does at a
-    // question (SIGINT the break key, SIGTERM and SIGHUP the end of the
-    // input). The bytes of the input are left for the questions.
+    // While the printer waits: a signal does what it does at a question
+    // (SIGINT the break key, SIGTERM and SIGHUP the end of the input). The
+    // bytes of the input are left for the questions.
     void look_meanwhile() override;
-
-    // SIGINT then reads as the break key, SIGTERM and SIGHUP as the end of
-    // the input, so that the program still ends in order with status 0.
-    // A write that such a signal interrupts goes on where it was; a second
-    // signal, while the program has not got to its end, ends it at once as
-    // that signal does (status 128 + its number), as on a terminal.
-    // Every other signal whose default is to end the process, and one of
-    // those when it ends the program at once, first kills the print command
-    // under way, then takes its default course.
-    static void take_over_signals();
 
 private:
     bool fill();
     Key handed_out(Key key);
+    // The key the signals gave, if any.
+    bool signalled(Key& key);
 
     int fd_;
     KeyWatcher* watcher_;
+    bool typed_at_terminal_;
     ByteKeyDecoder decoder_;
     unsigned char buffer_[4096];
     long size_ = 0;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
+
+#include "process/events.h"
+#include "process/signals_blocked.h"
 
 namespace spiraldo {
 
@@ -28,24 +30,30 @@ int write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds ti
     int idle_rounds = 0;
     while (done < bytes.size()) {
         if (check) check();
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t written = retry_interrupted([&] { return ::write(fd, bytes.data() + done, bytes.size() - done); });
         if (written > 0) {
             done += static_cast<std::size_t>(written);
             deadline = Clock::now() + timeout;
             idle_rounds = 0;
             continue;
         }
-        if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
 
-        // The device takes nothing now: wait for room until the deadline.
+        // The device takes nothing now: wait for room until the deadline,
+        // with the keys and the events, which check then looks at.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return ETIMEDOUT;
-        if (idle_rounds++ > 0) std::this_thread::sleep_for(std::min(retry_interval, left));
-        pollfd waiting{fd, POLLOUT, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(std::min(left, wait_slice).count()));
-        if (ready < 0 && errno != EINTR) return errno;
-        if (ready > 0 && (waiting.revents & POLLNVAL) != 0) return EBADF;
+        const unsigned events = check ? event::end | event::brk : 0u;
+        pollfd keys{keys_watched_meanwhile(), POLLIN, 0};
+        if (idle_rounds++ > 0) {
+            // Said ready, took nothing: a pause before the next try.
+            if (wait_for_events(&keys, 1, static_cast<int>(std::min(retry_interval, left).count()), events) != Woken::timeout)
+                continue;
+        }
+        pollfd waiting[2] = {{fd, POLLOUT, 0}, keys};
+        const Woken woken = wait_for_events(waiting, 2, static_cast<int>(std::min(left, wait_slice).count()), events);
+        if (woken == Woken::failed) return errno;
+        if ((waiting[0].revents & POLLNVAL) != 0) return EBADF;
         // Ready, or an error that the next write reports (POLLERR: the reader went).
     }
     return 0;

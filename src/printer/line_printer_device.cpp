@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -11,11 +12,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 #include "state/run_error.h"
 #include "printer/device_write.h"
+#include "process/events.h"
+#include "process/signals_blocked.h"
 
 namespace spiraldo {
 
@@ -104,30 +106,29 @@ int LinePrinterDevice::open_path() const {
     // The second round opens a file that another session created meanwhile.
     for (int round = 0;; ++round) {
         int fd;
-        do fd = ::open(path_.c_str(), flags);
-        while (fd < 0 && errno == EINTR);
+        fd = retry_interrupted([&] { return ::open(path_.c_str(), flags); });
         if (fd >= 0 || errno != ENOENT || round > 0) return fd;
         if (!path_from_environment_ || !may_create_printer_file(path_)) {
             errno = ENOENT;
             return -1;
         }
         // Created only where nothing stands, not even a dangling link.
-        do fd = ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
-        while (fd < 0 && errno == EINTR);
+        fd = retry_interrupted([&] { return ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666); });
         if (fd >= 0 || errno != EEXIST) return fd;
     }
 }
 
 void LinePrinterDevice::lock_file() {
     const auto deadline = Clock::now() + timeout_;
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
+    while (retry_interrupted([this] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) != 0) {
         // A file system without locks is written all the same.
         if (errno != EWOULDBLOCK) return;
         // Another session is printing a report into the file.
         if (Clock::now() >= deadline) fail(ETIMEDOUT);
         look_meanwhile_or_close();
-        std::this_thread::sleep_for(lock_retry_interval);
+        // A key, the break key or a request to end is seen at once.
+        pollfd keys{keys_watched_meanwhile(), POLLIN, 0};
+        wait_for_events(&keys, 1, static_cast<int>(lock_retry_interval.count()), event::end | event::brk);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "printer/print_command_device.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,10 +12,13 @@
 #include <cerrno>
 #include <csignal>
 #include <optional>
-#include <thread>
 
 #include "state/run_error.h"
 #include "printer/device_write.h"
+#include "process/child_groups.h"
+#include "process/events.h"
+#include "process/signal_policy.h"
+#include "process/signals_blocked.h"
 
 extern char** environ;
 
@@ -23,38 +28,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The waits for the command's end grow from a millisecond to this.
+// The wait for the command's end looks at the wait watch at least this
+// often, also where nothing it watches wakes the wait; without a descriptor
+// for the command's end, the naps grow from a millisecond to this.
 constexpr std::chrono::milliseconds longest_nap{20};
+constexpr std::chrono::milliseconds look_interval{100};
 
 void close_descriptor(int& fd) {
     if (fd < 0) return;
     ::close(fd);
     fd = -1;
 }
-
-// A program started with SIGCHLD ignored would have its children reaped
-// unseen, and no exit status to judge a job by.
-void keep_exit_statuses() {
-    struct sigaction current {};
-    if (::sigaction(SIGCHLD, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) std::signal(SIGCHLD, SIG_DFL);
-}
-
-// Every signal blocked from before a fork until the child has made itself
-// ready, so that no handler of this program runs in the child.
-class AllSignalsBlocked {
-public:
-    AllSignalsBlocked() {
-        sigset_t all;
-        sigfillset(&all);
-        sigprocmask(SIG_BLOCK, &all, &usual_);
-    }
-    ~AllSignalsBlocked() { sigprocmask(SIG_SETMASK, &usual_, nullptr); }
-    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
-private:
-    sigset_t usual_;
-};
 
 // In a child, before anything else: the kernel sends it the signal when this
 // program ends, however it ends, SIGKILL included. False when the program has
@@ -65,8 +49,9 @@ bool follow_parent(int death_signal, pid_t parent) {
 
 // The child of a fork, on its way to /bin/sh -c command: input as its
 // standard input, standard output and error on /dev/null, no other
-// descriptor, every signal this program catches or ignores at its default,
-// none blocked. Only calls that are safe after a fork.
+// descriptor, every signal this program catches or ignores at its default
+// (one ignored by whoever started the program stays ignored), none blocked.
+// Only calls that are safe after a fork.
 [[noreturn]] void become_shell(char* const arguments[], int input, pid_t parent) {
     if (!follow_parent(SIGKILL, parent)) ::_exit(127);
     ::setpgid(0, 0);
@@ -74,21 +59,7 @@ bool follow_parent(int death_signal, pid_t parent) {
     const int null = ::open("/dev/null", O_WRONLY);
     if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(127);
     ::close_range(STDERR_FILENO + 1, ~0u, 0);
-    struct sigaction usual {};
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
-    for (int number = 1; number < NSIG; ++number) {
-        struct sigaction current {};
-        if (::sigaction(number, nullptr, &current) != 0) continue;
-        // One ignored by whoever started this program stays ignored for the
-        // command too, but for those that this program ignores itself.
-        const bool ours = number == SIGPIPE || number == SIGXFSZ;
-        if (current.sa_handler != SIG_DFL && (current.sa_handler != SIG_IGN || ours))
-            ::sigaction(number, &usual, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    reset_signals_for_child();
     ::execve("/bin/sh", arguments, environ);
     ::_exit(127);
 }
@@ -137,7 +108,6 @@ PrintCommandDevice::~PrintCommandDevice() { close(); }
 void PrintCommandDevice::open() {
     close();
     if (command_.find_first_not_of(" \t") == std::string::npos) raise_run_error(message::device_unavailable);
-    keep_exit_statuses();
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) raise_run_error(message::device_unavailable);
@@ -148,13 +118,13 @@ void PrintCommandDevice::open() {
     char* arguments[] = {shell, option, command_.data(), nullptr};
     const pid_t parent = ::getpid();
     {
-        const AllSignalsBlocked quiet;
+        const SignalsBlocked quiet(SignalsBlocked::Every{});
         const pid_t process = ::fork();
         if (process == 0) become_shell(arguments, ends[0], parent);
         if (process > 0) {
             // Here too, so that a kill of the group can never miss the command.
             ::setpgid(process, process);
-            note_print_command_group(process);
+            note_child_group(process);
             const pid_t guard = ::fork();
             if (guard == 0) guard_job(process, ends[1], parent);
             if (guard > 0) ::setpgid(guard, process);
@@ -162,20 +132,22 @@ void PrintCommandDevice::open() {
         }
         child_ = process;
     }
-    if (child_ < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        raise_run_error(message::device_unavailable);
-    }
     input_ = ends[1];
     unread_ = ends[0];
+    if (child_ < 0) {
+        close_descriptor(input_);
+        close_descriptor(unread_);
+        raise_run_error(message::device_unavailable);
+    }
+    // Unguarded, the command could take the end of the program for the end
+    // of a report: a print that cannot be guarded does not start.
+    if (guard_ < 0) fail(message::device_unavailable);
 }
 
 bool PrintCommandDevice::has_ended() {
     siginfo_t info{};
-    int done;
-    do done = ::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT);
-    while (done != 0 && errno == EINTR);
+    const int done =
+        retry_interrupted([&] { return ::waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT); });
     // A process that cannot be waited for is not running for this program.
     return done != 0 || info.si_pid == child_;
 }
@@ -184,9 +156,7 @@ namespace {
 
 int reap(pid_t process) {
     int status = 0;
-    pid_t reaped;
-    do reaped = ::waitpid(process, &status, 0);
-    while (reaped < 0 && errno == EINTR);
+    const pid_t reaped = retry_interrupted([&] { return ::waitpid(process, &status, 0); });
     return reaped < 0 ? -1 : status;
 }
 
@@ -199,7 +169,7 @@ int PrintCommandDevice::kill_and_reap() {
     if (child_ < 0) return -1;
     ::kill(-child_, SIGKILL);
     // Before the reaping, after which the group's number may be another's.
-    note_print_command_group(0);
+    forget_child_group(child_);
     close_descriptor(input_);
     const int status = reap(child_);
     if (guard_ > 0) {
@@ -259,14 +229,31 @@ void PrintCommandDevice::end_job() {
     if (guard_ > 0) ::kill(guard_, release_signal);
     close_descriptor(input_);
     const auto deadline = Clock::now() + timeout_;
+    // The command's end is a descriptor to wait on (pidfd), with the keys
+    // and the events; without one, the wait is cut into naps.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child_, 0));
     std::chrono::milliseconds nap{1};
     while (!has_ended()) {
-        look_meanwhile_or_abandon();
+        try {
+            look_meanwhile_or_abandon();
+        } catch (...) {
+            if (ended >= 0) ::close(ended);
+            throw;
+        }
         const auto now = Clock::now();
-        if (now >= deadline) fail(message::device_timeout);
-        std::this_thread::sleep_for(std::min<Clock::duration>(nap, deadline - now));
-        nap = std::min(nap * 2, longest_nap);
+        if (now >= deadline) {
+            if (ended >= 0) ::close(ended);
+            fail(message::device_timeout);
+        }
+        auto left = std::min(std::chrono::ceil<std::chrono::milliseconds>(deadline - now), look_interval);
+        if (ended < 0) {
+            left = std::min(left, nap);
+            nap = std::min(nap * 2, longest_nap);
+        }
+        struct pollfd watched[2] = {{ended, POLLIN, 0}, {keys_watched_meanwhile(), POLLIN, 0}};
+        wait_for_events(watched, 2, static_cast<int>(left.count()), event::end | event::brk);
     }
+    if (ended >= 0) ::close(ended);
     if (const char* text = take_verdict()) raise_run_error(text);
 }
 

@@ -14,9 +14,12 @@
 // its group that holds the command's input open, are told by the kernel when
 // the program ends, however it ends: the shell is killed, and the guard kills
 // the whole group before the input can end. The group's number is noted
-// (note_print_command_group) for the signal handlers, which kill it first.
-// While the program waits for the command, the wait watch is looked at: a
-// break key or a request to end abandons the job at once.
+// among the child process groups (process/child_groups.h) that every way
+// out kills first. A print whose guard cannot be started does not start.
+// The waits for the command are the process's one wait, on the command's
+// end (a pidfd), the keys and the events; the wait watch is looked at after
+// each: a break key, a request to end or a terminal gone abandons the job at
+// once.
 
 #include <sys/types.h>
 

@@ -16,6 +16,8 @@ void TerminalDisplay::redraw() {
 
 void TerminalDisplay::draw() {
     if (!session_.active()) return;
+    // The window changed, or the terminal came back after a stop.
+    if (session_.take_redraw_owed()) renderer_.forget();
     frame_.clear();
     renderer_.draw(model_, session_.lines(), session_.columns(), frame_);
     if (bell_owed_) {
@@ -37,8 +39,7 @@ void TerminalDisplay::wait_milliseconds(long milliseconds) {
         if (left <= 0) return;
         switch (session_.wait(static_cast<int>(left), false)) {
             case TerminalSession::Wake::resized:
-                session_.take_window_size();
-                redraw();
+                draw();
                 break;
             case TerminalSession::Wake::ending:
             case TerminalSession::Wake::hangup:

@@ -26,8 +26,9 @@ public:
     void bell() override;
     // The next show clears the terminal and draws every cell again.
     void screen_overwritten() override;
-    // Waits without reading or discarding keys; a change of window size is
-    // drawn at once, a request to end cuts the pause short.
+    // Waits without reading or discarding keys; a change of window size (or
+    // the return from a stop) is drawn at once, a request to end cuts the
+    // pause short.
     void pause_counts(long counts) override;
     void brief_pause() override;
     bool interactive() const override { return true; }
@@ -35,8 +36,8 @@ public:
     void finish(const ScreenModel& screen) override;
 
     // Draws the last model shown again, all of it, on a terminal whose
-    // contents are not known: after a change of window size, or after
-    // something other than this display wrote on it.
+    // contents are not known. Every drawing does so by itself after a change
+    // of window size or a stop (the session says so).
     void redraw();
 
 private:

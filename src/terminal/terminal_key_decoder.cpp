@@ -103,21 +103,34 @@ void TerminalKeyDecoder::clear() {
     partial_ = false;
     expired_ = false;
     after_carriage_return_ = false;
+    discarding_ = false;
 }
 
 bool TerminalKeyDecoder::next_held(Key& key) {
     for (;;) {
+        // The parameters and intermediates of a sequence too long, then its final byte.
+        while (discarding_ && start_ != end_) {
+            const unsigned char byte = bytes_[start_];
+            if (byte >= 0x20 && byte <= 0x3f) {
+                ++start_;
+                continue;
+            }
+            discarding_ = false;
+            if (final_byte(byte)) ++start_;
+        }
         if (start_ == end_) {
             start_ = end_ = 0;
             partial_ = false;
             return false;
         }
         std::size_t length = 0;
-        if (decode(bytes_.data() + start_, end_ - start_, key, length) == Result::partial) {
+        const Result result = decode(bytes_.data() + start_, end_ - start_, key, length);
+        if (result == Result::partial) {
             partial_ = true;
             return false;
         }
         partial_ = false;
+        if (result == Result::too_long) discarding_ = true;
         const unsigned char first = bytes_[start_];
         start_ += length;
         if (first == '\n' && after_carriage_return_) {
@@ -203,7 +216,11 @@ TerminalKeyDecoder::Result TerminalKeyDecoder::decode_escape(const unsigned char
         while (i < limit && bytes[i] >= 0x30 && bytes[i] <= 0x3f) ++i;
         const std::size_t parameters_end = i;
         while (i < limit && bytes[i] >= 0x20 && bytes[i] <= 0x2f) ++i;
-        if (i == longest_sequence) return Result::key;
+        if (i == longest_sequence) {
+            key = Key::of(Key::Kind::other);
+            length = longest_sequence;
+            return Result::too_long;
+        }
         if (i == count) return expired_ ? Result::key : Result::partial;
         if (!final_byte(bytes[i])) return Result::key;
         const std::string_view parameters(reinterpret_cast<const char*>(bytes) + 2, parameters_end - 2);

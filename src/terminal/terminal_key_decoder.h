@@ -18,7 +18,9 @@
 // is Left, its kdch1=^? Delete). Mouse reports of a terminal left in a mouse
 // mode (SGR ESC [ < b ; x ; y M or m, urxvt ESC [ b ; x ; y M, X10 ESC [ M
 // and three bytes) and focus reports (ESC [ I, ESC [ O) are whole keys that
-// cannot be taken: nothing of them is typed into an answer.
+// cannot be taken: nothing of them is typed into an answer. So is a control
+// sequence longer than any key: one key that cannot be taken at its 32nd
+// byte, and the rest of it, up to its final byte, thrown away as it comes.
 
 #include <array>
 #include <cstddef>
@@ -63,7 +65,7 @@ public:
     std::size_t longest_key() const { return longest_key_; }
 
 private:
-    enum class Result { key, partial };
+    enum class Result { key, partial, too_long };
     bool next_held(Key& key);
     Result decode(const unsigned char* bytes, std::size_t count, Key& key, std::size_t& length) const;
     Result decode_escape(const unsigned char* bytes, std::size_t count, Key& key, std::size_t& length) const;
@@ -73,6 +75,9 @@ private:
     bool partial_ = false;
     bool expired_ = false;
     bool after_carriage_return_ = false;
+    // A sequence longer than any key: its rest, up to its final byte, is
+    // thrown away as it comes, however the reads cut it.
+    bool discarding_ = false;
     int erase_ = no_erase;
     std::size_t longest_key_ = 0;
     // In the order of their first bytes; those of each first byte are

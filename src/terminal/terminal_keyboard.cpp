@@ -1,14 +1,21 @@
 #include "terminal/terminal_keyboard.h"
 
 #include <cstring>
+#include <unistd.h>
 
+#include "process/events.h"
 #include "state/run_error.h"
 #include "terminal/terminfo.h"
 
 namespace spiraldo {
 
-TerminalKeyboard::TerminalKeyboard(TerminalSession& session, TerminalDisplay& display)
-    : session_(session), display_(display), decoder_(terminfo_key_strings(), session.erase_character()) {}
+TerminalKeyboard::TerminalKeyboard(TerminalSession& session)
+    : session_(session), decoder_(terminfo_key_strings(), session.erase_character()) {
+    // The printer's waits watch the terminal too, and read the keys meanwhile.
+    watch_keys_meanwhile(STDIN_FILENO);
+}
+
+TerminalKeyboard::~TerminalKeyboard() { watch_keys_meanwhile(-1); }
 
 bool TerminalKeyboard::fill(bool after_wait) {
     std::size_t room = 0;
@@ -40,14 +47,8 @@ bool TerminalKeyboard::fill_ahead() {
         // at the end of one and a line feed at the start of the next are one
         // Enter.
         pasting_ = false;
-        switch (session_.wait(paste_wait_milliseconds, true)) {
-            case TerminalSession::Wake::input: return fill(false);
-            case TerminalSession::Wake::resized:
-                session_.take_window_size();
-                display_.redraw();
-                return false;
-            default: return false;
-        }
+        // A change of size meanwhile is drawn by the next showing.
+        return session_.wait(paste_wait_milliseconds, true) == TerminalSession::Wake::input && fill(false);
     }
     if (session_.pauses() == pauses_seen_) return false;
     pauses_seen_ = session_.pauses();
@@ -92,9 +93,8 @@ Key TerminalKeyboard::read_key() {
         switch (woken) {
             case TerminalSession::Wake::input: break;
             case TerminalSession::Wake::resized:
-                session_.take_window_size();
-                display_.redraw();
-                break;
+                // The screen is shown again, all of it; a key begun waits on.
+                return Key::of(Key::Kind::redraw);
             case TerminalSession::Wake::ending:
             case TerminalSession::Wake::hangup:
                 return Key::of(Key::Kind::end_of_input);
@@ -127,6 +127,10 @@ namespace spiraldo {
 
 void TerminalKeyboard::look_meanwhile() {
     if (gone_ || session_.ending() || !session_.active()) throw InputEnded{};
+    if (session_.hung_up()) {
+        gone_ = true;
+        throw InputEnded{};
+    }
     if (session_.input_waiting() && !fill(true)) throw InputEnded{};
     for (Key key; decoder_.next(key);) {
         if (key.kind == Key::Kind::brk) throw BreakKeyPressed{};

@@ -6,13 +6,13 @@
 // are taken; the bytes of the same read after it go, as a terminal throws
 // away what was typed after a signal from the keyboard. Where the program
 // cannot be suspended (started with SIGTSTP ignored) it is a key that cannot
-// be taken.
+// be taken. The suspend stops the program's whole process group, as the
+// terminal's own suspend character does, once the terminal is given back.
 
 #include <deque>
 
 #include "console/keyboard.h"
 #include "console/printer.h"
-#include "terminal/terminal_display.h"
 #include "terminal/terminal_key_decoder.h"
 #include "terminal/terminal_session.h"
 
@@ -27,10 +27,13 @@ public:
     static constexpr long paste_bytes = 64;
     static constexpr int paste_wait_milliseconds = 10;
 
-    TerminalKeyboard(TerminalSession& session, TerminalDisplay& display);
+    explicit TerminalKeyboard(TerminalSession& session);
+    ~TerminalKeyboard() override;
 
-    // Waits for a key. A change of window size is drawn while waiting; a
-    // request to end, or a terminal that is gone, gives the end of input.
+    // Waits for a key. A change of window size, or the return from a stop,
+    // gives the redraw key, so that the screen is shown again (the display
+    // then draws all of it); a request to end, or a terminal that is gone,
+    // gives the end of input.
     Key read_key() override;
     // Whether a key can be had without waiting; one found is kept for
     // read_key. The terminal itself is looked at only after a pause, and
@@ -51,7 +54,6 @@ private:
     bool fill_ahead();
 
     TerminalSession& session_;
-    TerminalDisplay& display_;
     TerminalKeyDecoder decoder_;
     std::deque<Key> ahead_;  // found before they were asked for
     unsigned long pauses_seen_ = 0;

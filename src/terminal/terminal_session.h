@@ -12,38 +12,28 @@
 // given back, exactly.
 //
 // Waits. Every wait of the session (for a key, for the rest of a key, a
-// pause) is one ppoll on the terminal and on a pipe that the signal handlers
-// write into. The signals that wake the program (below) are blocked from the
-// look at what they may have asked for until ppoll begins, which unblocks
-// them: one that comes in between is taken inside ppoll and ends it at once.
-// The bytes waiting are then taken by one read that never blocks. A write
-// that finds the terminal full (a descriptor left non-blocking by another
-// program) waits for room with poll and goes on: nothing is dropped. The
-// descriptor's own flags are never changed.
+// pause, for room to write) is the process's one wait (process/events.h):
+// ppoll on the terminal and on the wake pipe. The bytes waiting are then
+// taken by one read that never blocks. A write that finds the terminal full
+// (a descriptor left non-blocking by another program) waits for room and
+// goes on: nothing is dropped. The descriptor's own flags are never changed.
 //
-// Signals. SIGTERM, SIGHUP and SIGINT are turned into an orderly end: the
-// handler only sets a flag and writes into the pipe, so the key reader gives
-// "end of input" at once and the program leaves through its normal end,
-// which gives the terminal back and exits with status 0. A second such
-// signal while the first has not ended the program (it is held in a write to
-// a terminal that does not read, or still on its way out) gives the terminal
-// back and ends the program as that signal does (status 128 + its number),
-// as in plain text mode. Every other signal whose default action ends the
-// process (a crash such as SIGSEGV, SIGQUIT, SIGUSR1, SIGALRM, the real-time
-// signals...) also gives the terminal back and is then raised again with its
-// default action; one that was ignored stays ignored, except the crashes.
-// SIGTSTP gives the terminal back before the program stops. SIGCONT takes it
-// again (its modes, the second screen, the keypad) and has the whole screen
-// drawn again, whether the program was stopped by SIGTSTP or from outside
-// (SIGSTOP): the modes that someone else set meanwhile (the shell) become
-// the ones to give back at the end. SIGWINCH also writes into the pipe, so a
-// change of window size is seen at once, also during a pause. A handler only
-// writes bytes prepared beforehand, waits for room to write them, and sets
-// the terminal's modes.
+// Signals (the terminal's column of the policy table, process/
+// signal_policy.h). SIGTERM, SIGHUP and SIGINT are an orderly end: the key
+// reader gives "end of input" at once and the program leaves through its
+// normal end, which gives the terminal back and exits with status 0; a
+// second one before that end ends the program at once, the terminal given
+// back without waiting. SIGTSTP gives the terminal back before the program
+// stops; SIGCONT takes it again (its modes, the second screen, the keypad
+// transmit mode), however the program was stopped, and the next wait gives
+// resized, so that the whole screen is drawn again. SIGWINCH gives resized
+// too. The deadly signals give the terminal back at once and take their
+// default course.
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "terminal/terminal_renderer.h"
 
@@ -84,6 +74,8 @@ public:
     unsigned long pauses() const { return pauses_; }
     // Whether bytes typed are waiting to be read, without waiting for them.
     bool input_waiting() const;
+    // Whether the terminal is gone (hung up), without waiting.
+    bool hung_up() const;
     // Reads the bytes typed that are waiting, at most room of them: their
     // number, 0 when none is waiting, -1 when the terminal is gone.
     long read_input(unsigned char* into, std::size_t room);
@@ -108,8 +100,12 @@ public:
     // The bell, or the flash of the screen where the terminal has no bell.
     const std::string& bell() const { return bell_; }
 
-    // Takes the window's present size from the terminal.
+    // Takes the window's present size from the terminal; the next drawing
+    // is then of every cell (take_redraw_owed).
     void take_window_size();
+    // Whether the window changed or the terminal came back since asked last:
+    // what the terminal shows is then not known.
+    bool take_redraw_owed() { return std::exchange(redraw_owed_, false); }
     int lines() const { return lines_; }
     int columns() const { return columns_; }
 
@@ -124,6 +120,7 @@ private:
     int lines_ = 24;
     int columns_ = 80;
     unsigned long pauses_ = 0;
+    bool redraw_owed_ = false;
 };
 
 }  // namespace spiraldo

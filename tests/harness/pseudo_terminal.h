@@ -126,6 +126,8 @@ public:
     ProgramOnAPseudoTerminal& operator=(const ProgramOnAPseudoTerminal&) = delete;
 
     pid_t pid() const { return pid_; }
+    // The terminal's other end, for its modes (tcgetattr) without reading it.
+    int master() const { return terminal_.master; }
     void type(std::string_view bytes) const { terminal_.type(bytes); }
     void set_window_size(int rows, int columns) const {
         winsize size{};

@@ -19,6 +19,7 @@
 #include "state/run_error.h"
 #include "console/printer.h"
 #include "printer/print_command_device.h"
+#include "process/child_groups.h"
 
 namespace spiraldo {
 namespace {
@@ -183,15 +184,16 @@ TEST_F(PrintCommandTest, CommandThatEndsWhileTheReportIsWrittenIsNotWaitedFor) {
 
 TEST_F(PrintCommandTest, TheRunningCommandsGroupIsNotedForTheSignalHandlersUntilItIsGone) {
     PrintCommandDevice device("cat > /dev/null");
-    EXPECT_EQ(print_command_group(), 0);
+    EXPECT_EQ(child_groups_noted(), 0u);
     device.open();
-    EXPECT_EQ(print_command_group(), device.process());
+    EXPECT_TRUE(child_group_noted(device.process()));
+    EXPECT_EQ(child_groups_noted(), 1u);
     device.write(report);
     device.end_job();
-    EXPECT_EQ(print_command_group(), 0);
+    EXPECT_EQ(child_groups_noted(), 0u);
     device.open();
     device.close();
-    EXPECT_EQ(print_command_group(), 0);
+    EXPECT_EQ(child_groups_noted(), 0u);
 }
 
 // What a keyboard does while the printer waits: here, a break key or a request
@@ -240,7 +242,7 @@ TEST_F(PrintCommandTest, WaitsGiveWayToTheWatchAndAbandonTheJob) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(reaped(process));
     EXPECT_EQ(device.process(), -1);
-    EXPECT_EQ(print_command_group(), 0);
+    EXPECT_EQ(child_groups_noted(), 0u);
 
     // More than the pipe holds, to a command that reads only its first line.
     WatchThatRaises ending(3, true);

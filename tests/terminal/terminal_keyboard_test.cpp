@@ -154,11 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"X10MouseReportCutShort", {"\x1b[M !", ""}, "Other"},
         DecoderCase{"UrxvtMouseReport", {"\x1b[0;1", "0;5M7"}, "Other 7", "rxvt-unicode"},
         DecoderCase{"FocusReports", {"\x1b[I\x1b", "[", "O", "2"}, "Other Other 2"},
-        // A sequence too long to be a key is the same keys however it is cut.
-        DecoderCase{"ASequenceTooLong", {"\x1b[1234567890123456789012345678901~"},
-                    "Other [ 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 ~"},
-        DecoderCase{"ASequenceTooLongSplit", {"\x1b[123456789012345678901234567890", "1~"},
-                    "Other [ 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 ~"},
+        // A sequence too long to be a key is one key that cannot be taken,
+        // nothing of it typed, however long it is and however it is cut.
+        DecoderCase{"ASequenceTooLong", {"\x1b[1234567890123456789012345678901~5"}, "Other 5"},
+        DecoderCase{"ASequenceTooLongSplit", {"\x1b[123456789012345678901234567890", "1~5"}, "Other 5"},
+        DecoderCase{"ASequenceFarTooLongCutByWaits",
+                    {"\x1b[" + std::string(100, '1'), std::string(300, ';'), "2$", "~5"}, "Other 5"},
+        DecoderCase{"ASequenceTooLongEndedByAnotherKey", {"\x1b[" + std::string(40, '1') + "\x1b[D5"}, "Other Left 5"},
         // The erase key. ^H is Left where the entry's kcub1 sends it and DEL
         // the Delete key where its kdch1 does; the erase character of the
         // terminal's modes is Backspace before either.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "harness/eventually.h"
@@ -217,13 +218,19 @@ private:
 // The program waits in a write (system call 1 on x86-64).
 bool in_a_write(pid_t pid) { return system_call(pid).number == "1"; }
 
-// The program waits for room to write: poll (system call 7) on one
-// descriptor with no time limit (-1); its waits for keys and its pauses are
-// ppoll.
+// The program waits for room to write: ppoll (system call 271) with no time
+// limit (a null timeout) on the wake pipe and on standard output for
+// POLLOUT, as its memory holds the descriptors watched; its waits for keys
+// are the same call for POLLIN.
 bool waiting_for_room(pid_t pid) {
     const SystemCall call = system_call(pid);
-    return call.number == "7" && call.arguments.size() >= 3 && call.arguments[1] == "0x1" &&
-           call.arguments[2].rfind("0xffffffff", 0) == 0;
+    if (call.number != "271" || call.arguments.size() < 3 || call.arguments[1] != "0x2" || call.arguments[2] != "0x0")
+        return false;
+    std::ifstream memory("/proc/" + std::to_string(pid) + "/mem", std::ios::binary);
+    memory.seekg(static_cast<std::streamoff>(std::stoull(call.arguments[0], nullptr, 16)));
+    struct pollfd watched[2] = {};
+    memory.read(reinterpret_cast<char*>(watched), sizeof watched);
+    return memory && watched[1].fd == STDOUT_FILENO && watched[1].events == POLLOUT;
 }
 
 // Changes of window size, each of which draws the whole screen again, until

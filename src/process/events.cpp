@@ -1,0 +1,132 @@
+#include "process/events.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+#include "process/signals_blocked.h"
+
+namespace spiraldo {
+
+namespace {
+
+volatile std::sig_atomic_t noted = 0;
+volatile std::sig_atomic_t noted_signal = 0;
+int wake_pipe[2] = {-1, -1};
+sigset_t wake_signals;
+bool wake_signals_set = false;
+int keys_meanwhile = -1;
+
+void drain_wake_pipe() {
+    char bytes[64];
+    while (wake_pipe[0] >= 0 && retry_interrupted([&] { return ::read(wake_pipe[0], bytes, sizeof bytes); }) > 0) {
+    }
+}
+
+}  // namespace
+
+bool open_wake_pipe() {
+    if (wake_pipe[0] >= 0) return true;
+    return ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
+void close_wake_pipe() {
+    for (int& fd : wake_pipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+void set_wake_signals(const sigset_t& signals) {
+    wake_signals = signals;
+    wake_signals_set = true;
+}
+
+void note_event(unsigned event, int signal) {
+    const int saved_errno = errno;
+    noted = static_cast<std::sig_atomic_t>(static_cast<unsigned>(noted) | event);
+    if (signal != 0 && (event & (event::end | event::brk)) != 0) noted_signal = signal;
+    if (wake_pipe[1] >= 0) {
+        const char why = static_cast<char>('0' + event);
+        const ssize_t ignored = ::write(wake_pipe[1], &why, 1);
+        (void)ignored;
+    }
+    errno = saved_errno;
+}
+
+unsigned pending_events() { return static_cast<unsigned>(noted); }
+
+bool take_event(unsigned event) {
+    sigset_t none;
+    sigemptyset(&none);
+    const SignalsBlocked blocked(wake_signals_set ? wake_signals : none);
+    const unsigned now = static_cast<unsigned>(noted);
+    if ((now & event) == 0) return false;
+    noted = static_cast<std::sig_atomic_t>(now & ~(event & ~event::end));
+    return true;
+}
+
+int event_signal() { return noted_signal; }
+
+void clear_events() {
+    noted = 0;
+    noted_signal = 0;
+    drain_wake_pipe();
+}
+
+Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, unsigned watched) {
+    using Clock = std::chrono::steady_clock;
+    // No clock to read for a wait without limit, the wait for a key.
+    const Clock::time_point deadline =
+        timeout_ms < 0 ? Clock::time_point{} : Clock::now() + std::chrono::milliseconds(timeout_ms);
+    sigset_t none;
+    sigemptyset(&none);
+    const SignalsBlocked blocked(wake_signals_set ? wake_signals : none);
+    // The wake pipe first, then the caller's descriptors: one array for ppoll.
+    struct pollfd small[8];
+    std::vector<struct pollfd> large;
+    struct pollfd* all = small;
+    if (count + 1 > sizeof small / sizeof small[0]) {
+        large.resize(count + 1);
+        all = large.data();
+    }
+    for (;;) {
+        if ((pending_events() & watched) != 0) return Woken::event;
+        struct timespec left;
+        const struct timespec* limit = nullptr;
+        if (timeout_ms >= 0) {
+            const auto remaining = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
+            if (remaining <= 0) return Woken::timeout;
+            left.tv_sec = static_cast<time_t>(remaining / 1000000000);
+            left.tv_nsec = static_cast<long>(remaining % 1000000000);
+            limit = &left;
+        }
+        all[0] = {wake_pipe[0], POLLIN, 0};
+        for (std::size_t i = 0; i < count; ++i) {
+            all[i + 1] = fds[i];
+            all[i + 1].revents = 0;
+        }
+        const int ready = ::ppoll(all, count + 1, limit, blocked.usual());
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return Woken::failed;
+        }
+        if (ready == 0) continue;  // the time is up, as the next look finds
+        if (all[0].revents != 0) drain_wake_pipe();
+        bool any = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            fds[i].revents = all[i + 1].revents;
+            any = any || fds[i].revents != 0;
+        }
+        if (any) return Woken::ready;
+    }
+}
+
+void watch_keys_meanwhile(int fd) { keys_meanwhile = fd; }
+
+int keys_watched_meanwhile() { return keys_meanwhile; }
+
+}  // namespace spiraldo

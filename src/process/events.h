@@ -1,0 +1,58 @@
+#pragma once
+// The process's events, as the signal handlers note them (a request to end,
+// the break key sent as a signal, a change of window size or a return from a
+// stop), and the one wait of the program: ppoll on the descriptors the caller
+// watches and on the wake pipe (the self-pipe), into which every handler
+// writes. The signals that note events are blocked from the look at the
+// events until ppoll begins, which unblocks them while it waits: one that
+// comes in between is taken inside ppoll and ends it at once.
+
+#include <poll.h>
+
+#include <csignal>
+#include <cstddef>
+
+namespace spiraldo {
+
+namespace event {
+constexpr unsigned end = 1u << 0;     // a signal asked the program to end
+constexpr unsigned brk = 1u << 1;     // a signal stands for the break key
+constexpr unsigned resize = 1u << 2;  // the window changed, or the terminal came back after a stop
+}  // namespace event
+
+// The wake pipe, made before the handlers are installed.
+bool open_wake_pipe();
+void close_wake_pipe();
+// The signals that note events, blocked around the look at them.
+void set_wake_signals(const sigset_t& signals);
+
+// From a handler: the event noted, with the signal that brought it, and
+// every wait woken. Async-signal-safe.
+void note_event(unsigned event, int signal);
+// The events noted and not yet taken.
+unsigned pending_events();
+// Takes the event: whether it was noted. A request to end stays noted.
+bool take_event(unsigned event);
+// The signal of the last request to end or break, 0 when none came.
+int event_signal();
+// Forgets every event (a fresh start, the tests).
+void clear_events();
+
+enum class Woken {
+    ready,    // a descriptor watched has revents set
+    event,    // an event watched is noted
+    timeout,  // the time is up
+    failed,   // ppoll failed
+};
+
+// The one wait: until a descriptor of fds is ready, an event of watched is
+// noted, or timeout_ms milliseconds have passed (negative: no limit).
+Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, unsigned watched);
+
+// The descriptor the keys come from, when keys typed while the printer waits
+// are read meanwhile (a terminal in raw mode): the printer's waits watch it
+// too, so that a key, the break key or a hang-up is seen at once. -1: none.
+void watch_keys_meanwhile(int fd);
+int keys_watched_meanwhile();
+
+}  // namespace spiraldo

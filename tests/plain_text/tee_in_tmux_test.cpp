@@ -1,0 +1,131 @@
+// Keys typed at a terminal whose output goes through tee, in a tmux pane:
+// the terminal in quiet mode through stops and continues from an interactive
+// shell, the suspend key and the end-of-file key doing what they do on a
+// cooked terminal, and Enter ending an answer whatever the modes the
+// terminal was left in.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "harness/eventually.h"
+#include "harness/tmux_pane.h"
+
+namespace spiraldo {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+
+using TeeInTmux = PaneTest;
+
+char process_state(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+::testing::AssertionResult shows_a_row_starting(const Pane& pane, const std::string& start) {
+    const bool shown = eventually(
+        [&] {
+            const Picture now = pane.picture();
+            return std::any_of(now.rows.begin(), now.rows.end(),
+                               [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+        },
+        eventually_limit, 20ms);
+    if (shown) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no row begins [" << start << "] in\n" << pane.picture().text();
+}
+
+// The log holds this text.
+::testing::AssertionResult logged(const Pane& pane, const std::string& text) {
+    if (eventually([&] { return pane.file("log").find(text) != std::string::npos; }, eventually_limit, 20ms))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the log lacks [" << text << "]:\n" << pane.file("log");
+}
+
+// spiraldo | tee log, the shell's one job; the program's process id in pid.
+void start_through_tee(const Pane& pane) {
+    ASSERT_TRUE(pane.wait_for_prompt());
+    const std::string folder = pane.file_path("");
+    pane.type_to_shell("stty -g > '" + folder + "before'; sh -c 'echo $$ > \"$2/pid\"; exec \"$1\" 2> \"$2/err\"' sh '" +
+                       std::string(SPIRALDO_BINARY) + "' '" + folder + "' | tee '" + folder + "log'");
+    ASSERT_TRUE(pane.wait_for_file("pid"));
+    ASSERT_TRUE(logged(pane, "QUALE ?"));
+}
+
+TEST_F(TeeInTmux, StoppedAndContinuedTheTerminalIsQuietAgainAndTheSuspendAndEndOfFileKeysWork) {
+    Pane pane{InteractiveShell{}};
+    start_through_tee(pane);
+    const pid_t program = std::stoi(pane.file("pid"));
+    pane.send({text("1"), enter});
+    ASSERT_TRUE(logged(pane, "POTENZA PRIMARIA =VA"));
+    const std::string quiet_modes = terminal_settings(pane);
+    ASSERT_NE(quiet_modes + "", pane.file("before"));
+
+    // Stopped from outside, the whole job, and continued by fg: quiet again.
+    ASSERT_EQ(kill(-getpgid(program), SIGSTOP), 0);
+    ASSERT_TRUE(shows_a_row_starting(pane, "[1]+  Stopped"));
+    ASSERT_TRUE(pane.wait_for_prompt());
+    pane.type_to_shell("fg");
+    EXPECT_TRUE(eventually([&] { return terminal_settings(pane) == quiet_modes; })) << terminal_settings(pane);
+    // Each key reaches the program as it is typed, and the break key is a key.
+    pane.send(text("100"));
+    ASSERT_TRUE(logged(pane, "POTENZA PRIMARIA =VA 100"));
+    pane.send(enter);
+    ASSERT_TRUE(logged(pane, "V 1 ="));
+
+    // The suspend key: the job stops, tee with it, and the shell's prompt comes.
+    pane.tmux({"send-keys", "-t", "t", "C-z"});
+    EXPECT_TRUE(eventually([&] { return process_state(program) == 'T'; })) << process_state(program);
+    ASSERT_TRUE(shows_a_row_starting(pane, "[1]+  Stopped"));
+    ASSERT_TRUE(pane.wait_for_prompt());
+    pane.type_to_shell("fg");
+    EXPECT_TRUE(eventually([&] { return terminal_settings(pane) == quiet_modes; })) << terminal_settings(pane);
+
+    // Ctrl+D after a typed key is nothing; at an empty answer, the end of the input.
+    pane.send(text("5"));
+    ASSERT_TRUE(logged(pane, "V 1 = 5"));
+    pane.tmux({"send-keys", "-t", "t", "C-d"});
+    pane.send(backspace);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(process_state(program), 'S');
+    pane.tmux({"send-keys", "-t", "t", "C-d"});
+    EXPECT_TRUE(eventually([&] { return kill(program, 0) != 0; }));
+    ASSERT_TRUE(pane.wait_for_prompt());
+    pane.type_to_shell("stty -g > '" + pane.file_path("after") + "'");
+    ASSERT_TRUE(pane.wait_for_file("after"));
+    EXPECT_TRUE(eventually([&] { return pane.file("after") == pane.file("before"); }));
+    EXPECT_EQ(pane.file("err"), "");
+}
+
+// A terminal left with -icrnl (by a raw-mode program that crashed) sends a
+// carriage return for Enter; one with igncr throws it away unless the
+// program's modes say otherwise. Either way Enter ends the answer at once.
+class StartingModesThroughTee : public TeeInTmux, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartingModesThroughTee, EnterEndsTheAnswerAtOnce) {
+    Pane pane("sh -c '\"$@\" | cat' sh", std::string("stty ") + GetParam());
+    ASSERT_TRUE(shows_a_row_starting(pane, "          QUALE ?"));
+    pane.send({text("3"), enter});
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    EXPECT_EQ(pane.file("err"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StartingModesThroughTee, ::testing::Values("-icrnl", "igncr"),
+                         [](const ::testing::TestParamInfo<const char*>& mode) {
+                             return std::string(mode.param[0] == '-' ? "NoIcrnl" : "Igncr");
+                         });
+
+}  // namespace
+}  // namespace spiraldo

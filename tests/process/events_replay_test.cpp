@@ -1,0 +1,312 @@
+// The process's events room with a scripted source of signals and bytes: a
+// script of steps (bytes typed, a signal) replayed against the real handlers,
+// the one wait and the terminal's modes, on a pipe or a pseudo-terminal of
+// the test's own, without tmux. What could end or stop the process runs in a
+// child of the test.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "harness/eventually.h"
+#include "harness/process_watch.h"
+#include "harness/pseudo_terminal.h"
+#include "printer/print_command_device.h"
+#include "process/child_groups.h"
+#include "process/events.h"
+#include "process/signal_policy.h"
+#include "process/terminal_modes.h"
+#include "state/run_error.h"
+#include "terminal/terminal_key_decoder.h"
+
+namespace spiraldo {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+
+// One step of a script: bytes typed at the keys' descriptor, or a signal
+// sent to the process itself.
+struct Step {
+    std::string bytes;
+    int signal = 0;
+};
+
+Step typed(std::string bytes) { return {std::move(bytes), 0}; }
+Step signalled(int number) { return {"", number}; }
+
+// Replays the script against a keyboard's loop as the terminal keyboard has
+// it: after each step one wait (with the escape delay while a key is begun),
+// what woke it, and the keys decoded. Gives the log of the wakes and keys.
+std::string replay_against_the_key_wait(const std::vector<Step>& script) {
+    int keys[2];
+    if (pipe2(keys, O_CLOEXEC | O_NONBLOCK) != 0) return "no pipe";
+    TerminalKeyDecoder decoder({});
+    std::string log;
+    for (const Step& step : script) {
+        if (step.signal != 0) raise(step.signal);
+        if (!step.bytes.empty() && write(keys[1], step.bytes.data(), step.bytes.size()) < 0) log += "(not typed) ";
+        struct pollfd watched = {keys[0], POLLIN, 0};
+        const int limit = decoder.holds_partial() ? 100 : -1;
+        switch (wait_for_events(&watched, 1, limit, event::end | event::resize)) {
+            case Woken::ready: {
+                std::size_t room = 0;
+                unsigned char* into = decoder.room(room);
+                const ssize_t got = read(keys[0], into, room);
+                decoder.added(got > 0 ? static_cast<std::size_t>(got) : 0, true);
+                log += "ready ";
+                break;
+            }
+            case Woken::event:
+                if ((pending_events() & event::end) != 0) return log + "end";
+                take_event(event::resize);
+                log += "resize ";
+                break;
+            case Woken::timeout:
+                decoder.expire();
+                log += "timeout ";
+                break;
+            case Woken::failed: log += "failed "; break;
+        }
+        for (Key key; decoder.next(key);) log += key.kind == Key::Kind::left ? "Left " : "Key ";
+    }
+    close(keys[0]);
+    close(keys[1]);
+    return log.substr(0, log.size() - (log.empty() ? 0 : 1));
+}
+
+class EventsReplay : public ::testing::Test {
+protected:
+    void TearDown() override {
+        uninstall_signal_policy();
+        clear_events();
+    }
+};
+
+// A change of window size in the middle of a key wakes the wait at once and
+// leaves the key begun whole: its rest still makes it one key.
+TEST_F(EventsReplay, AResizeInTheMiddleOfAKeyLeavesTheKeyWhole) {
+    ASSERT_TRUE(install_signal_policy(SignalMode::terminal));
+    EXPECT_EQ(replay_against_the_key_wait({typed("\x1b["), signalled(SIGWINCH), typed("D")}), "ready resize ready Left");
+    // A resize with nothing begun, and two before a wait: one wake each time.
+    EXPECT_EQ(replay_against_the_key_wait({signalled(SIGWINCH), typed("\x1b[D")}), "resize ready Left");
+    raise(SIGWINCH);
+    EXPECT_EQ(replay_against_the_key_wait({signalled(SIGWINCH), typed("\x1b[D")}), "resize ready Left");
+}
+
+// The end signal comes between two parts of a key: the wait gives the end,
+// and keeps giving it (it is not taken like a resize).
+TEST_F(EventsReplay, AnEndSignalInTheMiddleOfAKeyEndsTheWait) {
+    ASSERT_TRUE(install_signal_policy(SignalMode::terminal));
+    EXPECT_EQ(replay_against_the_key_wait({typed("\x1b["), signalled(SIGTERM), typed("D")}), "ready end");
+    struct pollfd nothing = {-1, POLLIN, 0};
+    EXPECT_EQ(wait_for_events(&nothing, 1, -1, event::end), Woken::event);
+}
+
+// In plain text mode SIGINT is the break key, taken once; the other end
+// signals are the end. A wait that does not watch an event is not woken by it.
+TEST_F(EventsReplay, InPlainTextModeSigintIsTheBreakKeyTakenOnce) {
+    ASSERT_TRUE(install_signal_policy(SignalMode::plain_text));
+    raise(SIGINT);
+    struct pollfd nothing = {-1, POLLIN, 0};
+    EXPECT_EQ(wait_for_events(&nothing, 1, 50, event::end), Woken::timeout);
+    EXPECT_EQ(wait_for_events(&nothing, 1, -1, event::end | event::brk), Woken::event);
+    EXPECT_TRUE(take_event(event::brk));
+    EXPECT_FALSE(take_event(event::brk));
+    EXPECT_EQ(event_signal(), SIGINT);
+}
+
+// The policy of each mode installed over what the program was started with,
+// and put back as it was; the mask the program needs, whatever it inherited.
+TEST_F(EventsReplay, EachModesPolicyIsInstalledWithItsMaskAndPutBack) {
+    sigset_t inherited;
+    sigemptyset(&inherited);
+    sigaddset(&inherited, SIGTERM);
+    sigaddset(&inherited, SIGWINCH);
+    sigset_t usual;
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &inherited, &usual), 0);
+    const auto handler_of = [](int number) {
+        struct sigaction now {};
+        sigaction(number, nullptr, &now);
+        return now.sa_handler;
+    };
+    ASSERT_TRUE(install_signal_policy(SignalMode::plain_text));
+    sigset_t now;
+    sigprocmask(SIG_BLOCK, nullptr, &now);
+    EXPECT_EQ(sigismember(&now, SIGTERM), 0);
+    EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(handler_of(SIGTSTP), SIG_DFL);
+    EXPECT_NE(handler_of(SIGINT), SIG_DFL);
+    EXPECT_FALSE(program_can_suspend());
+    ASSERT_TRUE(install_signal_policy(SignalMode::quiet_terminal));
+    EXPECT_TRUE(program_can_suspend());
+    EXPECT_EQ(handler_of(SIGWINCH), SIG_DFL);
+    uninstall_signal_policy();
+    EXPECT_EQ(handler_of(SIGINT), SIG_DFL);
+    EXPECT_EQ(handler_of(SIGTSTP), SIG_DFL);
+    sigprocmask(SIG_SETMASK, &usual, nullptr);
+
+    // Every signal handled is named once in the table.
+    std::size_t count = 0;
+    const SignalPolicy* policies = signal_policies(count);
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = i + 1; j < count; ++j) EXPECT_NE(policies[i].signal, policies[j].signal) << i << " " << j;
+}
+
+// A child of the test with a pseudo-terminal's other end in raw mode: the
+// terminal's modes taken, the given entry, leave and reset bytes.
+struct RawChild {
+    int master = -1;
+    int slave = -1;
+    struct termios found {};
+
+    RawChild() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        tcgetattr(master, &found);
+    }
+    ~RawChild() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    // In the child: the terminal taken over as the session does.
+    void take() const {
+        close(master);
+        install_signal_policy(SignalMode::terminal);
+        find_terminal_modes(slave, -1);
+        set_terminal_entry_bytes("<enter>", "<reset>");
+        set_terminal_leave_bytes("<leave>");
+        take_terminal(TerminalModes::raw);
+    }
+    std::string output() const {
+        std::string bytes;
+        char buffer[4096];
+        for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
+        return bytes;
+    }
+};
+
+int wait_status(pid_t child) {
+    int status = 0;
+    if (!eventually([&] { return waitpid(child, &status, WNOHANG) == child; })) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Two end signals that come at once: the first asks for the orderly end,
+// the second ends the process at once, as that signal does, with the child
+// group killed and the terminal given back (the reset bytes, the modes).
+TEST(EventsReplayInAChild, TwoEndSignalsAtOnceEndTheProcessWithTheGroupKilledAndTheTerminalBack) {
+    RawChild terminal;
+    ASSERT_GE(terminal.master, 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        terminal.take();
+        // A child group of its own, as a print command is.
+        const pid_t command = fork();
+        if (command == 0) {
+            setpgid(0, 0);
+            execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(command, command);
+        note_child_group(command);
+        if (write(ready[1], &command, sizeof command) != sizeof command) _exit(2);
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, SIGTERM);
+        sigaddset(&both, SIGHUP);
+        sigprocmask(SIG_BLOCK, &both, nullptr);
+        raise(SIGTERM);
+        raise(SIGHUP);
+        sigprocmask(SIG_UNBLOCK, &both, nullptr);
+        _exit(3);  // still here
+    }
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    pid_t command = -1;
+    ASSERT_EQ(read(ready[0], &command, sizeof command), static_cast<ssize_t>(sizeof command));
+    close(ready[0]);
+    const int status = wait_status(child);
+    EXPECT_TRUE(status == 128 + SIGTERM || status == 128 + SIGHUP) << status;
+    EXPECT_TRUE(eventually([&] { return running_in_group(command).empty(); }));
+    struct termios after {};
+    ASSERT_EQ(tcgetattr(terminal.master, &after), 0);
+    EXPECT_EQ(after.c_lflag, terminal.found.c_lflag);
+    EXPECT_EQ(after.c_iflag, terminal.found.c_iflag);
+    EXPECT_EQ(after.c_oflag, terminal.found.c_oflag);
+    // The way out at once: the reset bytes, not the way out in order.
+    const std::string output = terminal.output();
+    EXPECT_TRUE(output.ends_with("<reset>")) << output;
+    EXPECT_EQ(output.find("<leave>"), std::string::npos) << output;
+}
+
+// Stopped and continued while it waits for a print command: the wait goes
+// on to the command's end, the terminal is taken again in the program's
+// modes (those someone set meanwhile become the ones to give back), and the
+// display has the whole screen to draw.
+TEST(EventsReplayInAChild, AContinueDuringAPrintTakesTheTerminalAgainAndThePrintGoesOn) {
+    RawChild terminal;
+    ASSERT_GE(terminal.master, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        terminal.take();
+        PrintCommandDevice device("cat > /dev/null; sleep 0.5");
+        try {
+            device.open();
+            device.write("report\r\n");
+            device.end_job();
+        } catch (...) {
+            _exit(1);
+        }
+        if ((pending_events() & event::resize) == 0) _exit(2);
+        struct termios now {};
+        if (tcgetattr(terminal.slave, &now) != 0 || (now.c_lflag & ICANON) != 0) _exit(3);
+        release_terminal();
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(eventually([&] { return system_call(child).number == "271"; })) << "never waited for the command";
+    std::string output = terminal.output();
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    ASSERT_TRUE(eventually([&] {
+        std::ifstream in("/proc/" + std::to_string(child) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        return stat.find(") T ") != std::string::npos;
+    }));
+    // A shell's own modes meanwhile, told by their erase character.
+    struct termios shell = terminal.found;
+    shell.c_cc[VERASE] = '#';
+    ASSERT_EQ(tcsetattr(terminal.master, TCSANOW, &shell), 0);
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    EXPECT_EQ(wait_status(child), 0) << "1: the print failed; 2: no redraw owed; 3: not raw again";
+    struct termios after {};
+    ASSERT_EQ(tcgetattr(terminal.master, &after), 0);
+    EXPECT_EQ(after.c_cc[VERASE], '#');
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    output += terminal.output();
+    EXPECT_EQ(output, "<enter><enter><leave>");
+}
+
+}  // namespace
+}  // namespace spiraldo

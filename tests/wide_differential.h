@@ -180,57 +180,57 @@ struct Report {
     std::uint64_t mismatches = 0;
     std::vector<std::string> first;
 
-    void check(bool same, const char* what, long double a, long double b, const std::string& native,
-               const std::string& portable) {
+    // The operands and both results go into the text only for a mismatch.
+    void check(bool same, const char* what, long double a, long double b, long double native, long double portable) {
         ++checks;
         if (same) return;
         ++mismatches;
         if (first.size() < 10)
-            first.push_back(std::string(what) + " of " + hex(a) + ", " + hex(b) + ": native " + native + ", portable " +
-                            portable);
+            first.push_back(std::string(what) + " of " + hex(a) + ", " + hex(b) + ": native " + hex(native) +
+                            ", portable " + hex(portable));
     }
 };
 
-inline std::string text(float f) { return hex(static_cast<long double>(f)); }
-inline std::string text(bool b) { return b ? "true" : "false"; }
-
-// One round: every operation on one pair of operands and every conversion
-// on one float, one double and one whole number.
+// One round: every operation on one pair of operands, the store of each
+// result, the comparisons, and every conversion on one float, one double
+// and one whole number.
 inline void compare_once(Operands& operands, Report& report) {
     long double a, b;
     operands.pair(a, b);
     const Extended x{a}, y{b};
-    report.check(identical(as_long_double(x), a) && well_formed(x), "conversion", a, b, hex(a), hex(as_long_double(x)));
+    report.check(identical(as_long_double(x), a) && well_formed(x), "conversion", a, b, a, as_long_double(x));
 
     const long double native[] = {a + b, a - b, a * b, a / b, std::sqrt(a), std::floor(a)};
     const Extended portable[] = {x + y, x - y, x * y, x / y, sqrt(x), floor(x)};
     static const char* const names[] = {"+", "-", "*", "/", "sqrt", "floor"};
+    static const char* const stores[] = {"float of +", "float of -", "float of *", "float of /", "float of sqrt", "float of floor"};
     for (int i = 0; i < 6; ++i) {
         const long double p = as_long_double(portable[i]);
-        report.check(identical(native[i], p) && well_formed(portable[i]), names[i], a, b, hex(native[i]), hex(p));
+        report.check(identical(native[i], p) && well_formed(portable[i]), names[i], a, b, native[i], p);
         // The store: one rounding of the result to a float, for what a store
         // converts (a larger value is "Overflow" before it is converted).
         if (std::fabs(native[i]) < 0x1p128L - 0x1p103L || !std::isfinite(native[i])) {
             const float native_float = static_cast<float>(native[i]);
             const float portable_float = static_cast<float>(portable[i]);
-            report.check(identical(native_float, portable_float), (std::string("float of ") + names[i]).c_str(), a, b,
-                         text(native_float), text(portable_float));
+            report.check(identical(native_float, portable_float), stores[i], a, b, native_float, portable_float);
         }
     }
     const bool native_order[] = {a < b, a <= b, a == b, a != b, a > b, a >= b};
     const bool portable_order[] = {x < y, x <= y, x == y, x != y, x > y, x >= y};
     for (int i = 0; i < 6; ++i)
-        report.check(native_order[i] == portable_order[i], "comparison", a, b, text(native_order[i]), text(portable_order[i]));
+        report.check(native_order[i] == portable_order[i], "comparison (< <= == != > >=, 1 true)", a, b, native_order[i],
+                     portable_order[i]);
 
     const float f = operands.any_float();
-    report.check(identical(as_long_double(Extended{f}), static_cast<long double>(f)), "from float", f, 0,
-                 hex(static_cast<long double>(f)), hex(as_long_double(Extended{f})));
+    report.check(identical(as_long_double(Extended{f}), static_cast<long double>(f)), "from float", f, 0, f,
+                 as_long_double(Extended{f}));
     const double d = static_cast<double>(f) * (1.0 + 0x1p-40);
-    report.check(identical(as_long_double(Extended{d}), static_cast<long double>(d)), "from double", d, 0,
-                 hex(static_cast<long double>(d)), hex(as_long_double(Extended{d})));
+    report.check(identical(as_long_double(Extended{d}), static_cast<long double>(d)), "from double", d, 0, d,
+                 as_long_double(Extended{d}));
     const std::int64_t n = operands.any_integer();
-    report.check(identical(as_long_double(Extended{n}), static_cast<long double>(n)), "from whole number",
-                 static_cast<long double>(n), 0, hex(static_cast<long double>(n)), hex(as_long_double(Extended{n})));
+    const auto whole = static_cast<long double>(n);
+    report.check(identical(as_long_double(Extended{n}), whole), "from whole number", whole, 0, whole,
+                 as_long_double(Extended{n}));
 }
 
 }  // namespace spiraldo::differential

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace spiraldo {
+
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
+              "SPIRALDO needs float to be IEEE 754 binary32: its bits are read as such here");
 
 namespace {
 
@@ -82,17 +86,77 @@ Decimal round_expansion_to_seven_digits(double magnitude) {
     return decimal;
 }
 
-__extension__ typedef unsigned __int128 uint128;
+// An unsigned integer below 2^128 in four 32-bit limbs, the least significant
+// first: the products and quotients of the integer path below, with only the
+// 32 x 32 -> 64 bit arithmetic that every target has.
+struct Limbs {
+    std::uint32_t limb[4] = {0, 0, 0, 0};
+};
 
-constexpr std::array<uint128, 32> powers_of_ten = [] {
-    std::array<uint128, 32> powers{};
-    uint128 power = 1;
-    for (uint128& p : powers) {
+constexpr std::uint32_t billion = 1000000000u;
+constexpr std::uint32_t small_powers_of_ten[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, billion};
+
+constexpr auto powers_of_five = [] {
+    std::array<std::uint64_t, 28> powers{};  // 5^27 < 2^64
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
         p = power;
-        power *= 10;
+        power *= 5;
     }
     return powers;
 }();
+
+void multiply_by(Limbs& n, std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : n.limb) {
+        const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+        limb = static_cast<std::uint32_t>(product);
+        carry = product >> 32;
+    }
+}
+
+void divide_by(Limbs& n, std::uint32_t divisor) {  // floor(n / divisor)
+    std::uint64_t remainder = 0;
+    for (int i = 3; i >= 0; --i) {
+        const std::uint64_t part = remainder << 32 | n.limb[i];
+        n.limb[i] = static_cast<std::uint32_t>(part / divisor);
+        remainder = part % divisor;
+    }
+}
+
+// n x 10^k, or floor(n / 10^k), nine decimal places at a time:
+// floor(floor(x / a) / b) is floor(x / (a b)).
+void scale_by_power_of_ten(Limbs& n, int k, bool up) {
+    for (; k > 0; k -= 9) {
+        const std::uint32_t factor = k >= 9 ? billion : small_powers_of_ten[k];
+        if (up) {
+            multiply_by(n, factor);
+        } else {
+            divide_by(n, factor);
+        }
+    }
+}
+
+// m x 2^shift, or floor(m / 2^-shift), for m below 2^24 and a result below 2^128.
+Limbs shifted(std::uint32_t m, int shift) {
+    Limbs n;
+    if (shift >= 0) {
+        const int limb = shift / 32, bit = shift % 32;
+        n.limb[limb] = m << bit;
+        if (bit != 0 && limb + 1 < 4) n.limb[limb + 1] = m >> (32 - bit);
+    } else if (shift > -32) {
+        n.limb[0] = m >> -shift;
+    }
+    return n;
+}
+
+// The low 32 bits of floor(n / 2^shift), 0 <= shift < 128.
+std::uint32_t low_bits_after_shift(const Limbs& n, int shift) {
+    const int limb = shift / 32, bit = shift % 32;
+    std::uint32_t low = n.limb[limb] >> bit;
+    if (bit != 0 && limb + 1 < 4) low |= n.limb[limb + 1] << (32 - bit);
+    return low;
+}
 
 // The first eight significant digits of a positive float's exact value, cut
 // (not rounded), worked out in integers: the value is m x 2^e with m below
@@ -112,25 +176,38 @@ bool leading_eight_digits(float magnitude, std::uint32_t& eight, int& point) {
     // exponent is d or d + 1, so the value x 10^(7 - d) lies in [10^7, 10^9).
     int d = (binary_exponent * 1233) >> 12;
     const int k = 7 - d;
-    uint128 scaled;
-    if (k >= 0) {
-        const uint128 n = mantissa * powers_of_ten[k];  // k at most 31: below 2^128
-        scaled = e >= 0 ? n << e : n >> -e;
+    std::uint32_t scaled;
+    // 10^k is 5^k x 2^k: the power of five in 64 bits, the power of two a shift.
+    const int shift = e + k;
+    if (k >= 0 && k <= 17 && shift > -64) {
+        // 2^24 x 5^17 < 2^64: values down to about 1E-10.
+        const std::uint64_t n = mantissa * powers_of_five[k];
+        scaled = static_cast<std::uint32_t>(shift >= 0 ? n << shift : n >> -shift);
+    } else if (k < 0 && -k <= 27 && shift >= 0 && shift <= 40) {
+        // m x 2^e / 10^-k is (m x 2^(e + k)) / 5^-k, e + k being at least 3 from
+        // 10^8 up: values up to about 1E+24.
+        scaled = static_cast<std::uint32_t>((mantissa << shift) / powers_of_five[-k]);
+    } else if (k >= 0) {
+        // k at most 31: mantissa x 10^k is below 2^128. Up to 10^8 the
+        // exponent e is below 4, so a positive one shifts a product below 10^9.
+        Limbs n = shifted(static_cast<std::uint32_t>(mantissa), 0);
+        scale_by_power_of_ten(n, k, true);
+        if (e >= 0) {
+            scaled = low_bits_after_shift(n, 0) << e;
+        } else {
+            scaled = low_bits_after_shift(n, -e);
+        }
     } else {
         // At 10^8 and above e is positive and the value an integer below 2^128.
-        const uint128 n = static_cast<uint128>(mantissa) << e;
-        const uint128 divisor = powers_of_ten[-k];
-        if (n >> 64 == 0) {
-            scaled = static_cast<std::uint64_t>(n) / static_cast<std::uint64_t>(divisor);
-        } else {
-            scaled = n / divisor;
-        }
+        Limbs n = shifted(static_cast<std::uint32_t>(mantissa), e);
+        scale_by_power_of_ten(n, -k, false);
+        scaled = n.limb[0];
     }
     if (scaled >= 100000000u) {
         scaled /= 10;  // floor(floor(x) / 10) is floor(x / 10)
         ++d;
     }
-    eight = static_cast<std::uint32_t>(scaled);
+    eight = scaled;
     point = d + 1;
     return true;
 }

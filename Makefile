@@ -112,8 +112,8 @@ clean:
 # page in headless Chromium; apart from make test.
 WEB_BUILD ?= build-web
 WEB_TESTS = tests/web
-.PHONY: web web-configure test-web
-web web-configure test-web: export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
+.PHONY: web web-configure test-web bench-web
+web web-configure test-web bench-web: export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
 
 web-configure:
 	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then \
@@ -132,3 +132,8 @@ test-web: build web-configure $(WEB_TESTS)/node_modules/.package-lock.json
 	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(WEB_TESTS) && SPIRALDO_NATIVE=$(abspath $(BUILD))/spiraldo SPIRALDO_WEB_BUILD=$(abspath $(WEB_BUILD)) \
 		node --test --test-concurrency=1
+
+# The page's size, its time to the menu and a key's time to its glyph, in
+# headless Chromium.
+bench-web: web $(WEB_TESTS)/node_modules/.package-lock.json
+	bench/web_page $(WEB_BUILD)

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-// The bits of a float read as IEEE 754 binary32, which number.h makes sure of.
-#include "state/number.h"
+#include <limits>
 
 namespace spiraldo {
+
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
+              "SPIRALDO needs float to be IEEE 754 binary32: its bits are read as such here");
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -165,29 +166,40 @@ Extended multiply_finite(Extended a, Extended b) {
     return round_extended(normalised(a.negative() != b.negative(), a.exponent() + b.exponent() + 1, product));
 }
 
-// The quotient of two finite non-zero values, by long division one bit at a
-// time: 66 bits of quotient, then whether a remainder is left.
+// One 32-bit digit of long division: floor(remainder x 2^32 / divisor) for
+// a remainder below the divisor, whose top bit is set, and what remains.
+// The digit is estimated from the divisor's upper half and is at most two
+// too large (the divisor being normalised), which the product shows.
+std::uint64_t next_digit(std::uint64_t& remainder, std::uint64_t divisor) {
+    const std::uint64_t divisor_high = divisor >> 32;
+    std::uint64_t digit = remainder / divisor_high;
+    if (digit > 0xffffffffu) digit = 0xffffffffu;
+    const U128 dividend{remainder >> 32, remainder << 32};
+    U128 product = multiply(digit, divisor);
+    while (dividend < product) {
+        --digit;
+        product = subtract(product, U128{0, divisor});
+    }
+    remainder = subtract(dividend, product).low;  // below the divisor
+    return digit;
+}
+
+// The quotient of two finite non-zero values, by long division in 32-bit
+// digits: the whole part (0 or 1) and three digits, then whether a
+// remainder is left.
 Extended divide_finite(Extended a, Extended b) {
     const std::uint64_t divisor = b.significand();
     std::uint64_t remainder = a.significand();
-    U128 quotient{0, 0};
-    for (int bit = 0; bit < 66; ++bit) {
-        bool one;
-        if (bit == 0) {
-            one = remainder >= divisor;
-        } else {
-            const bool carry = (remainder >> 63) != 0;
-            remainder <<= 1;
-            one = carry || remainder >= divisor;
-        }
-        if (one) remainder -= divisor;  // modulo 2^64: the true difference is below the divisor
-        quotient = shift_left(quotient, 1);
-        quotient.low |= one ? 1 : 0;
-    }
-    // quotient = floor(a x 2^65 / b) in [2^64, 2^66): its value is quotient x
-    // 2^(ea - eb - 65). Moved to the top first, so that the remainder's jammed
-    // bit lies far below the rounding.
-    Exact exact = normalised(a.negative() != b.negative(), a.exponent() - b.exponent() + 127 - 65, quotient);
+    const bool whole = remainder >= divisor;
+    if (whole) remainder -= divisor;
+    const std::uint64_t first = next_digit(remainder, divisor);
+    const std::uint64_t second = next_digit(remainder, divisor);
+    const std::uint64_t third = next_digit(remainder, divisor);
+    // quotient = floor(a x 2^96 / b), 96 or 97 bits: its value is quotient
+    // x 2^(ea - eb - 96). Moved to the top first, so that the remainder's
+    // jammed bit lies far below the rounding.
+    const U128 quotient{(whole ? std::uint64_t{1} << 32 : 0) | first, second << 32 | third};
+    Exact exact = normalised(a.negative() != b.negative(), a.exponent() - b.exponent() + 127 - 96, quotient);
     if (remainder != 0) exact.bits.low |= 1;
     return round_extended(exact);
 }
@@ -244,21 +256,49 @@ Extended Extended::from_integer(bool negative, std::uint64_t magnitude) {
     return from_parts(negative, magnitude << zeros, 63 - zeros);
 }
 
+// The conversions from float and double read the IEEE 754 fields
+// themselves: exact, and without a call into the maths library.
 Extended::Extended(double value) {
-    if (std::isnan(value)) {
-        *this = quiet_nan();
-    } else if (std::isinf(value)) {
-        *this = infinity(std::signbit(value));
-    } else if (value == 0) {
-        *this = signed_zero(std::signbit(value));
-    } else {
-        int exponent;
-        const double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1), 53 bits at most
-        *this = from_parts(std::signbit(value), static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 1);
+    static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8, "double is IEEE 754 binary64");
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    negative_ = (bits >> 63) != 0;
+    const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+    const std::uint64_t fraction = bits & 0xfffffffffffffu;
+    if (biased == 0x7ff) {
+        kind_ = fraction != 0 ? Kind::nan : Kind::infinite;
+    } else if (biased != 0) {
+        kind_ = Kind::finite;
+        exponent_ = biased - 1023;
+        significand_ = (fraction | std::uint64_t{1} << 52) << 11;
+    } else if (fraction != 0) {  // a denormal: 2^-1074 steps
+        const int zeros = std::countl_zero(fraction);
+        kind_ = Kind::finite;
+        exponent_ = -1074 + 63 - zeros;
+        significand_ = fraction << zeros;
     }
 }
 
-Extended::Extended(float value) : Extended(static_cast<double>(value)) {}
+Extended::Extended(float value) {
+    static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4, "float is IEEE 754 binary32");
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    negative_ = (bits >> 31) != 0;
+    const int biased = static_cast<int>(bits >> 23) & 0xff;
+    const std::uint64_t fraction = bits & 0x7fffffu;
+    if (biased == 0xff) {
+        kind_ = fraction != 0 ? Kind::nan : Kind::infinite;
+    } else if (biased != 0) {
+        kind_ = Kind::finite;
+        exponent_ = biased - 127;
+        significand_ = (fraction | std::uint64_t{1} << 23) << 40;
+    } else if (fraction != 0) {  // a denormal: 2^-149 steps
+        const int zeros = std::countl_zero(fraction);
+        kind_ = Kind::finite;
+        exponent_ = -149 + 63 - zeros;
+        significand_ = fraction << zeros;
+    }
+}
 
 Extended::Extended(long double value) {
     if (std::isnan(value)) {
@@ -286,17 +326,35 @@ Extended::Extended(long double value) {
 }
 
 Extended::operator float() const {
+    std::uint32_t bits = negative_ ? 0x80000000u : 0;
     switch (kind_) {
-        case Kind::nan: return std::numeric_limits<float>::quiet_NaN();
-        case Kind::infinite: return negative_ ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-        case Kind::zero: return negative_ ? -0.0f : 0.0f;
-        case Kind::finite: break;
+        case Kind::nan: bits |= 0x7fc00000u; break;
+        case Kind::infinite: bits |= 0x7f800000u; break;
+        case Kind::zero: break;
+        case Kind::finite: {
+            // Twenty-four bits, fewer below 2^-126 (steps of 2^-149 there).
+            Rounded rounded = round_to(Exact{negative_, exponent_, U128{significand_, 0}}, 24, -126);
+            if (rounded.whole == std::uint64_t{1} << 24) {  // carried into the next binade
+                rounded.whole >>= 1;
+                ++rounded.step_exponent;
+            }
+            if (rounded.whole >= std::uint64_t{1} << 23) {  // normal (or 2^-126 reached by a carry)
+                const int biased = rounded.step_exponent + 23 + 127;
+                if (biased >= 0xff) {
+                    bits |= 0x7f800000u;  // beyond the largest float
+                } else {
+                    bits |= static_cast<std::uint32_t>(biased) << 23 |
+                            static_cast<std::uint32_t>(rounded.whole & 0x7fffffu);
+                }
+            } else {
+                bits |= static_cast<std::uint32_t>(rounded.whole);  // a denormal, or zero
+            }
+            break;
+        }
     }
-    // Twenty-four bits, fewer below 2^-126; whole is at most 2^24, exact as a
-    // float, and the scaling is exact or overflows to an infinity.
-    const Rounded rounded = round_to(Exact{negative_, exponent_, U128{significand_, 0}}, 24, -126);
-    const float magnitude = std::ldexp(static_cast<float>(rounded.whole), rounded.step_exponent);
-    return negative_ ? -magnitude : magnitude;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 Extended operator+(Extended a, Extended b) {

@@ -33,11 +33,13 @@ export async function openPage(browser, viewport = { width: 1366, height: 768 })
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const errors = [];
+  const requests = [];
+  page.on("request", (request) => requests.push(request.url()));
   page.on("pageerror", (error) => errors.push(error.message));
   page.on("console", (message) => { if (message.type() === "error") errors.push(message.text()); });
   await page.goto(pageUrl);
   await waitForState(page, "waiting");
-  return { page, errors };
+  return { page, errors, requests };
 }
 
 export function waitForState(page, state, timeout = 15000) {

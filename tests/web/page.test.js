@@ -35,8 +35,12 @@ test("the page from file://", async (t) => {
   const browser = await startBrowser(t);
 
   await t.test("the typed typical run shows the plain-text model's screen after each answer", async () => {
-    const { page, errors } = await openPage(browser);
+    const { page, errors, requests } = await openPage(browser);
     assert.equal(await gridText(page), await modelScreen(""));
+    // Self-contained: the page and its one script, the WebAssembly inside it (a data: URL).
+    const files = requests.filter((url) => !url.startsWith("data:"));
+    assert.deepEqual(files.map((url) => path.basename(new URL(url).pathname)), ["index.html", "spiraldo.js"]);
+    assert.ok(files.every((url) => url.startsWith("file://")));
     let keys = "";
     for (const text of typicalAnswers) {
       await answer(page, text);

@@ -56,7 +56,7 @@ export function gridRows(page) {
 export async function gridText(page) {
   const rows = (await gridRows(page)).map((row) => row.trimEnd());
   while (rows.length > 0 && rows[rows.length - 1] === "") rows.pop();
-  return rows.join("\n") + "\n";
+  return rows.map((row) => row + "\n").join("");
 }
 
 // Types an answer and Enter, then waits until the program waits again (or

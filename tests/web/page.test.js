@@ -5,21 +5,23 @@
 // phone's keyboard, and the page fitted to a laptop and to a phone held
 // sideways.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
 import { answer, gridRows, gridText, openPage, startBrowser, waitForState } from "./browser.js";
-import { runNative, temporaryFolder, webBuild } from "./programs.js";
+import { inParallel, modelScreenTool, runNative, runProgram, soakSessionWriter, temporaryFolder, webBuild } from "./programs.js";
 
 const typicalAnswers = ["1", "100", "220", "0", "12", "", "", "", ""];
 
-// The last screen the native program in plain text mode writes for these
-// keys: the model's screen once they are typed, when the input ends there.
+// The screen model of the native engine once these keys are typed, as plain
+// text mode takes them from standard input: the rows with trailing blanks
+// removed, the empty rows at the bottom left out, as gridText gives the page's.
 async function modelScreen(keys) {
-  const { output } = await runNative([], keys, { SPIRALDO_PRINTER: "/dev/null" });
-  const screens = output.toString("latin1").split("\f\n");
-  return screens[screens.length - 2];
+  const { status, output } = await runProgram(modelScreenTool, [], keys);
+  assert.equal(status, 0);
+  return output.toString("latin1");
 }
 
 async function eventually(what, check, timeout = 10000) {
@@ -209,6 +211,41 @@ test("the page from file://", async (t) => {
       await page.close();
     });
   }
+
+  await t.test("soak sessions typed into the page end on the plain-text model's screen", async (t2) => {
+    // The sessions without the break key, whose last words on the page (which
+    // waits for a key then) plain text mode does not write.
+    const folder = temporaryFolder(t2, "page-soak");
+    execFileSync(soakSessionWriter, [folder]);
+    const sessions = readdirSync(folder).sort()
+      .map((file) => ({ seed: file.replace(/\.keys$/, ""), keys: readFileSync(path.join(folder, file), "latin1") }))
+      .filter((session) => !session.keys.includes("\x03"))
+      .slice(0, 48);
+    const failures = [];
+    const endings = new Set();
+    await inParallel(sessions, 6, async ({ seed, keys }) => {
+      const { page, errors } = await openPage(browser);
+      // Each byte as the key the terminal sends for it: CR LF and LF are Enter, as a lone CR.
+      await page.evaluate((bytes) => {
+        for (const key of bytes.replace(/\r\n/g, "\n").split("")) {
+          const name = key === "\n" ? "Enter" : key === "\b" || key === "\x7f" ? "Backspace" : key;
+          document.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
+        }
+      }, keys);
+      await page.waitForFunction(() => document.body.dataset.state === "ended" ||
+        (document.body.dataset.state === "waiting"), { timeout: 120000, polling: 100 });
+      const expected = await modelScreen(keys);
+      const shown = await gridText(page);
+      endings.add(shown);
+      if (shown !== expected) failures.push(`seed ${seed}:\n${shown}--- the model ---\n${expected}`);
+      if (errors.length > 0) failures.push(`seed ${seed}: ${errors.join("; ")}`);
+      await page.close();
+    });
+    assert.deepEqual(failures.slice(0, 3), []);
+    // The sessions end all over the dialogue, or the comparison says little.
+    assert.equal(sessions.length, 48);
+    assert.ok(endings.size > 24, `only ${endings.size} different last screens`);
+  });
 
   await t.test("a screenshot of the report screen is kept", async () => {
     const { page } = await openPage(browser);

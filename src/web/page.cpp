@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-// Every function finds the page's object on the instance's Module; a page
-// that left one out is simply not told (the tests start the module bare).
+// Every function finds the page's object on the instance's Module, given
+// when the page starts the instance: createSpiraldo({spiraldoPage}).
 
 EM_JS(void, spiraldo_page_show, (const char* cells, int row, int column), {
     const page = Module["spiraldoPage"];

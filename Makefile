@@ -103,3 +103,37 @@ fuzz:
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR)
+
+# --- The program in the browser (emscripten, node, chromium) ---------------
+# make web: the page, build-web/index.html beside one self-contained
+# spiraldo.js, built by Debian's emscripten (its optimizer needs Debian's
+# node-acorn on NODE_PATH). make test-web: the suites built by em++ under
+# node, the program under node against the native one byte for byte, and the
+# page in headless Chromium; apart from make test.
+WEB_BUILD ?= build-web
+WEB_TESTS = tests/web
+.PHONY: web web-configure test-web bench-web
+web web-configure test-web bench-web: export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
+
+web-configure:
+	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then \
+		emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(WEB_CMAKE_FLAGS); \
+	fi
+
+web: web-configure
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target spiraldo_page
+
+# The browser tests' own packages, from their lockfile.
+$(WEB_TESTS)/node_modules/.package-lock.json: $(WEB_TESTS)/package.json $(WEB_TESTS)/package-lock.json
+	cd $(WEB_TESTS) && npm ci --no-audit --no-fund
+
+test-web: build web-configure $(WEB_TESTS)/node_modules/.package-lock.json
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(WEB_TESTS) && SPIRALDO_NATIVE=$(abspath $(BUILD))/spiraldo SPIRALDO_WEB_BUILD=$(abspath $(WEB_BUILD)) \
+		node --test --test-concurrency=1
+
+# The page's size, its time to the menu and a key's time to its glyph, in
+# headless Chromium.
+bench-web: web $(WEB_TESTS)/node_modules/.package-lock.json
+	bench/web_page $(WEB_BUILD)

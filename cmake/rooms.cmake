@@ -8,7 +8,7 @@ set(SPIRALDO_ROOM_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_room_includes.cmake)
 
 # The headers of the operating system and the terminal, which only the rooms
 # of the operating system's edge may include.
-set(SPIRALDO_SYSTEM_HEADERS curses ncurses term termios unistd fcntl poll signal csignal spawn time clocale locale sys linux)
+set(SPIRALDO_SYSTEM_HEADERS curses ncurses term termios unistd fcntl poll signal csignal spawn time clocale locale sys linux emscripten)
 
 # Every room a room sees: those it names and all that they see.
 function(spiraldo_rooms_seen out)
@@ -70,15 +70,18 @@ function(spiraldo_room name)
   spiraldo_check_includes(${target} ${name} "${seen}" ${edge} ${sources} ${headers})
 endfunction()
 
-# spiraldo_program(NAME SOURCES file... SEES room...): the program, which
-# sees the rooms it names (and all below them) and may touch the system.
+# spiraldo_program(NAME SOURCES file... SEES room... [LEFT_OUT room...]): the
+# program, which sees the rooms it names (and all below them) and may touch
+# the system. The rooms LEFT_OUT are those this build has not (the terminal
+# in the browser's), whose includes stand behind a guard: seen, not linked.
 function(spiraldo_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 PROGRAM "" "" "SOURCES;SEES")
+  cmake_parse_arguments(PARSE_ARGV 1 PROGRAM "" "" "SOURCES;SEES;LEFT_OUT")
   list(TRANSFORM PROGRAM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
   add_executable(${name} ${PROGRAM_SOURCES})
   foreach(room IN LISTS PROGRAM_SEES)
     target_link_libraries(${name} PRIVATE spiraldo_${room})
   endforeach()
   spiraldo_rooms_seen(seen ${PROGRAM_SEES})
+  list(APPEND seen ${PROGRAM_LEFT_OUT})
   spiraldo_check_includes(${name} ${name} "${seen}" ON ${PROGRAM_SOURCES})
 endfunction()

@@ -30,8 +30,10 @@ TEST(SetCursor, TakesRowAndColumnRowAloneOrColumnAlone) {
 TEST(SetCursor, OutsideTheScreenIsARunError) {
     ConsoleFixture f;
     const std::vector<std::pair<int, int>> outside = {{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-3, 5}};
-    for (const auto& [row, column] : outside)
-        EXPECT_RUN_ERROR(f.console.set_cursor(row, column), "Chiamata di funzione non lecita") << row << "," << column;
+    for (const auto& [row, column] : outside) {
+        const int r = row, c = column;  // a lambda of the check takes them, which some compilers refuse of a binding
+        EXPECT_RUN_ERROR(f.console.set_cursor(r, c), "Chiamata di funzione non lecita") << r << "," << c;
+    }
     EXPECT_RUN_ERROR(f.console.set_cursor_row(26), "Chiamata di funzione non lecita");
     EXPECT_RUN_ERROR(f.console.set_cursor_column(81), "Chiamata di funzione non lecita");
     EXPECT_EQ(f.cursor(), "1,1");

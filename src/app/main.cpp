@@ -18,9 +18,11 @@
 #include "printer/system_printer.h"
 #include "process/signal_policy.h"
 #include "plain_text/teletype_display.h"
+#ifndef SPIRALDO_NO_TERMINAL
 #include "terminal/terminal_display.h"
 #include "terminal/terminal_keyboard.h"
 #include "terminal/terminal_session.h"
+#endif
 #include "state/calc_state.h"
 
 namespace {
@@ -45,6 +47,7 @@ int main(int argc, char* argv[]) {
     // Both sides a terminal: the screen is drawn and the keys are read raw.
     const bool keys_typed = isatty(STDIN_FILENO);
     const bool terminal = keys_typed && isatty(STDOUT_FILENO);
+#ifndef SPIRALDO_NO_TERMINAL
     if (terminal) {
         std::string reason;
         if (const auto session = TerminalSession::open(reason)) {
@@ -57,6 +60,7 @@ int main(int argc, char* argv[]) {
         }
         std::fprintf(stderr, "spiraldo: %s; using plain text mode\n", reason.c_str());
     }
+#endif
 
     // Plain text mode: the keys are the bytes of standard input and the
     // screen is written to standard output as plain lines; on a terminal

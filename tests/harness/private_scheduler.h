@@ -24,6 +24,7 @@
 #include "harness/eventually.h"
 #include "harness/process.h"
 #include "harness/temporary_folder.h"
+#include "harness/watchdog.h"
 
 namespace spiraldo::testing {
 
@@ -78,6 +79,7 @@ public:
             << "/printcap\nErrorLog " << f << "/log/error_log\nAccessLog " << f << "/log/access_log\nPageLog " << f
             << "/log/page_log\n";
 
+        watch_what_this_test_starts();
         process_ = ::fork();
         if (process_ == 0) {
             const std::string log = f + "/log/cupsd.out";

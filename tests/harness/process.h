@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "harness/watchdog.h"
+
 namespace spiraldo::testing {
 
 inline constexpr std::chrono::seconds process_time_limit{60};
@@ -45,6 +47,7 @@ public:
     explicit TestProcess(const std::vector<std::string>& arguments, int input_fd = -1,
                          Streams streams = Streams::output_and_errors) {
         for (const std::string& argument : arguments) command_ += (command_.empty() ? "" : " ") + argument;
+        watch_what_this_test_starts();
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = fork();

@@ -81,4 +81,33 @@ inline std::vector<pid_t> running_in_group(pid_t group) {
     return running;
 }
 
+// A running process, with the name the kernel gives it.
+struct RunningProcess {
+    pid_t pid;
+    std::string name;
+};
+
+// The processes whose environment holds the entry ("NAME=value"); a zombie
+// has ended and reads as an empty environment.
+inline std::vector<RunningProcess> processes_carrying(const std::string& entry) {
+    std::vector<RunningProcess> found;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = item.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(item.path() / "environ", std::ios::binary);
+        bool carried = false;
+        for (std::string variable; !carried && std::getline(in, variable, '\0');) carried = variable == entry;
+        if (!carried) continue;
+        std::ifstream comm(item.path() / "comm");
+        std::string command;
+        std::getline(comm, command);
+        found.push_back({static_cast<pid_t>(std::stol(name)), command});
+    }
+    return found;
+}
+
+// The path of the running test program itself.
+inline std::string this_program() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
 }  // namespace spiraldo::testing

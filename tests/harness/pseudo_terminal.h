@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "harness/eventually.h"
+#include "harness/watchdog.h"
 
 namespace spiraldo::testing {
 
@@ -98,6 +99,7 @@ public:
     explicit ProgramOnAPseudoTerminal(const PseudoTerminalRun& run) : terminal_(run.rows, run.columns) {
         if (terminal_.master < 0) return;
         if (!run.typed_before.empty()) terminal_.type(run.typed_before);
+        watch_what_this_test_starts();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "harness/watchdog.h"
+
 namespace spiraldo::testing {
 
 class TemporaryFolder {
@@ -16,11 +18,15 @@ public:
     explicit TemporaryFolder(const std::string& purpose) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("spiraldo-" + purpose + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        path_ = pattern;
+        watch_folder(pattern);
     }
     ~TemporaryFolder() {
         std::error_code ignored;
-        if (made()) std::filesystem::remove_all(path_, ignored);
+        if (!made()) return;
+        std::filesystem::remove_all(path_, ignored);
+        folder_removed(path_.string());
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

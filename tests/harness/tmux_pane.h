@@ -25,6 +25,7 @@
 #include "console_fixture.h"
 #include "harness/eventually.h"
 #include "harness/process.h"
+#include "harness/watchdog.h"
 #include "start_up_screen.h"
 
 namespace spiraldo::testing {
@@ -139,6 +140,7 @@ public:
         tmux({"kill-server"});
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
+        folder_removed(dir_);
     }
     Pane(const Pane&) = delete;
     Pane& operator=(const Pane&) = delete;
@@ -259,6 +261,7 @@ private:
             return false;
         }
         dir_ = pattern;
+        watch_folder(dir_);
         // The server's socket lives in the test's own folder, which goes when
         // the test ends (tmux leaves its socket behind).
         socket_ = dir_ + "/tmux";

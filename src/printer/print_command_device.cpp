@@ -67,8 +67,17 @@ bool follow_parent(int death_signal, pid_t parent) {
 // standard input, standard output and error on /dev/null, no other
 // descriptor, every signal this program catches or ignores at its default,
 // none blocked. Only calls that are safe after a fork.
-[[noreturn]] void become_shell(char* const arguments[], int input, pid_t parent) {
+// The shell starts nothing of the command before the guard is there: it
+// waits until every copy of the writing end of `ready` is closed, which this
+// program does once the guard has been forked (or when it dies, and then the
+// kernel kills the shell too). A command that could fork before the guard
+// exists would leave its children to see their input end.
+[[noreturn]] void become_shell(char* const arguments[], int input, pid_t parent, const int ready[2]) {
     if (!follow_parent(SIGKILL, parent)) ::_exit(127);
+    ::close(ready[1]);
+    char ignored;
+    while (::read(ready[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
     ::setpgid(0, 0);
     if (input != STDIN_FILENO && ::dup2(input, STDIN_FILENO) < 0) ::_exit(127);
     const int null = ::open("/dev/null", O_WRONLY);
@@ -141,6 +150,12 @@ void PrintCommandDevice::open() {
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) raise_run_error(message::device_unavailable);
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        raise_run_error(message::device_unavailable);
+    }
     // Only this side waits without blocking: the command reads as it likes.
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     char shell[] = "sh";
@@ -150,7 +165,7 @@ void PrintCommandDevice::open() {
     {
         const AllSignalsBlocked quiet;
         const pid_t process = ::fork();
-        if (process == 0) become_shell(arguments, ends[0], parent);
+        if (process == 0) become_shell(arguments, ends[0], parent, ready);
         if (process > 0) {
             // Here too, so that a kill of the group can never miss the command.
             ::setpgid(process, process);
@@ -161,6 +176,9 @@ void PrintCommandDevice::open() {
             guard_ = guard;
         }
         child_ = process;
+        // The guard closes its copy with the others it does not keep.
+        ::close(ready[0]);
+        ::close(ready[1]);
     }
     if (child_ < 0) {
         ::close(ends[0]);

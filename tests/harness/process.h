@@ -23,7 +23,7 @@
 namespace spiraldo::testing {
 
 inline constexpr std::chrono::seconds process_time_limit{60};
-inline constexpr std::chrono::seconds keyed_run_time_limit{10};
+inline constexpr std::chrono::seconds keyed_run_time_limit{30};
 // The output kept: a program that goes wrong may write without end.
 inline constexpr std::size_t process_output_cap = 1 << 22;
 

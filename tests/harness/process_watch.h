@@ -38,6 +38,13 @@ inline bool wait_for_system_call(pid_t pid, const std::string& number) {
     return eventually([&] { return system_call(pid).number == number; });
 }
 
+// Whether the process sleeps a while (nanosleep 35, clock_nanosleep 230),
+// as it does between its looks at a command it waits for.
+inline bool sleeping(pid_t pid) {
+    const std::string number = system_call(pid).number;
+    return number == "35" || number == "230";
+}
+
 // Until the process has taken every signal sent to it.
 inline bool wait_for_no_pending_signal(pid_t pid) {
     const std::string status_file = "/proc/" + std::to_string(pid) + "/status";

@@ -58,6 +58,12 @@ struct PseudoTerminal {
     void type(std::string_view bytes) const {
         EXPECT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    // The bytes typed that the reader of the terminal has not read yet.
+    int waiting_to_be_read() const {
+        int count = -1;
+        if (slave < 0 || ::ioctl(slave, FIONREAD, &count) != 0) return -1;
+        return count;
+    }
     void close_master() {
         if (master >= 0) ::close(master);
         master = -1;

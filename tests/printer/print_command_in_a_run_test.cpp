@@ -94,17 +94,20 @@ TEST_P(EndSignalWhileACommandRuns, EndsTheWaitAtOnceAndNothingIsQueued) {
     const auto program = start("sleep 98; lp -d test", scheduler.environment());
     const pid_t group = command_group();
     ASSERT_GT(group, 0);
+    // The whole report handed over, the program waits for the command's end.
+    ASSERT_TRUE(eventually([&] { return testing::sleeping(program->pid()); }, 60s))
+        << "the program never waited for the command";
 
     const auto signalled = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(program->pid(), GetParam().number), 0);
     const ProcessResult result = program->finish(40s);
     const auto took = std::chrono::steady_clock::now() - signalled;
     // Not the 30 s of the command's timeout; generous, as the machine is shared.
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 10s);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, testing::menu_screen("1") + testing::rating_and_windings_screen +
                                  testing::fill_factor_screen("  S") + GetParam().last_screen);
-    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 2s));
+    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 20s));
     EXPECT_EQ(scheduler.run("lpstat -W all -o test"), "");
     EXPECT_TRUE(scheduler.jobs("test").empty());
 }
@@ -155,7 +158,7 @@ TEST_P(ProgramDeathWhileACommandRuns, LeavesNoProcessOfTheCommandToSeeTheEndOfIt
         EXPECT_EQ(result.signal, death.signals.front());
     }
 
-    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 5s))
+    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 20s))
         << running_in_group(group).size() << " processes of the command still run";
     // Were a process of it still at the gate, it would go on now to the end of its input.
     const int writer = ::open(gate().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -13,6 +13,7 @@
 
 #include "harness/eventually.h"
 #include "harness/pseudo_terminal.h"
+#include "harness/system_call_stops.h"
 #include "harness/tmux_pane.h"
 
 namespace spiraldo {
@@ -37,7 +38,9 @@ pid_t program_of(const Pane& pane) {
 // A paste of exactly 64 bytes, whose carriage return is followed within a
 // moment by a line feed (a terminal that sends CR LF for Enter): the line
 // feed belongs to the same Enter, so the first tap is asked once. The keys
-// come from a terminal of the test's own, the screen is the pane's.
+// come from a terminal of the test's own, the screen is the pane's. The
+// program is held as it begins its short wait for the rest of the paste
+// until the line feed is there to be read, however loaded the machine.
 TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnter) {
     PseudoTerminal keys;
     Pane pane("exec 0<'" + keys.slave_name + "';");
@@ -49,10 +52,22 @@ TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnte
     ASSERT_EQ(paste.size(), 64u);
     const long long read_before = bytes_read(program);
     ASSERT_GE(read_before, 0);
-    keys.type(paste);
-    // As soon as the program has read the paste.
-    ASSERT_TRUE(eventually([&] { return bytes_read(program) >= read_before + 64; }, eventually_limit, 0ms));
-    keys.type("\n");
+    {
+        HeldAtSystemCalls held(program);
+        ASSERT_TRUE(held.held()) << "the program cannot be traced";
+        keys.type(paste);
+        // The next wait, a ppoll (271): with a time limit, the wait for more
+        // of a paste; without one, the wait for the next key.
+        bool limited = false;
+        ASSERT_TRUE(held.hold_at([&](std::uint64_t number, const std::uint64_t(&arguments)[6]) {
+            limited = arguments[2] != 0;
+            return number == 271;
+        }));
+        ASSERT_TRUE(limited) << "the program waited for keys without waiting for more of the paste";
+        ASSERT_EQ(bytes_read(program), read_before + 64) << "the paste came in more than one read";
+        keys.type("\n");
+        ASSERT_TRUE(eventually([&] { return keys.waiting_to_be_read() == 1; })) << "the line feed never came";
+    }
 
     const std::vector<Stroke> taken = {text("1"), enter, text("100" + std::string(58, ' ')), enter};
     EXPECT_TRUE(pane.shows(model_after(taken)));

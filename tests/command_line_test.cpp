@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "harness/process.h"
+#include "harness/pseudo_terminal.h"
 
 namespace spiraldo {
 namespace {
@@ -37,38 +38,12 @@ std::string contents(std::FILE* file) {
     return text;
 }
 
-int exit_status(pid_t child) {
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Starts the built program with these arguments (no shell in between), its
-// standard error going to err. Its standard input and output are in and out,
-// or, when a terminal is named, that terminal, opened as the controlling
-// terminal of a session of its own.
+// The built program with these arguments, its standard error going to err.
 pid_t start(const std::vector<std::string>& arguments, int in, int out, std::FILE* err,
             const std::string& terminal = "") {
-    const pid_t child = fork();
-    if (child == 0) {
-        // A program that started its dialogue on the terminal would wait
-        // for keys: it ends by the alarm instead, and the test fails.
-        alarm(10);
-        if (!terminal.empty()) {
-            setsid();
-            in = out = open(terminal.c_str(), O_RDWR);
-            setenv("TERM", "xterm", 1);
-        }
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(fileno(err), STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(SPIRALDO_BINARY)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(SPIRALDO_BINARY, argv.data());
-        _exit(127);
-    }
-    return child;
+    std::vector<std::string> command{SPIRALDO_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return testing::start_program(command, in, out, fileno(err), terminal);
 }
 
 // Standard input holds the keys of choice 3, so that a dialogue that did
@@ -81,7 +56,7 @@ Outcome run_with(const std::vector<std::string>& arguments) {
     std::fflush(in);
     std::rewind(in);
     Outcome outcome;
-    outcome.status = exit_status(start(arguments, fileno(in), fileno(out), err));
+    outcome.status = testing::exit_status_of(start(arguments, fileno(in), fileno(out), err));
     std::fclose(in);
     outcome.out = contents(out);
     outcome.err = contents(err);
@@ -104,16 +79,17 @@ struct TerminalOutcome {
 // terminfo knows.
 TerminalOutcome run_on_a_terminal(const std::vector<std::string>& arguments) {
     TerminalOutcome outcome;
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return outcome;
-    const std::string name = ptsname(master);
     // Held open here as well, so that the terminal outlives the program.
-    const int terminal = open(name.c_str(), O_RDWR | O_NOCTTY);
+    const testing::PseudoTerminal pseudo_terminal(0, 0);
+    if (pseudo_terminal.master < 0) return outcome;
+    const int master = pseudo_terminal.master;
+    const int terminal = pseudo_terminal.slave;
+    const std::string name = pseudo_terminal.slave_name;
     termios before{};
     termios after{};
     tcgetattr(terminal, &before);
     std::FILE* err = std::tmpfile();
-    outcome.status = exit_status(start(arguments, -1, -1, err, name));
+    outcome.status = testing::exit_status_of(start(arguments, -1, -1, err, name));
     tcgetattr(terminal, &after);
     outcome.settings_kept = same_settings(before, after);
     outcome.err = contents(err);
@@ -123,8 +99,6 @@ TerminalOutcome run_on_a_terminal(const std::vector<std::string>& arguments) {
         char byte;
         while (read(master, &byte, 1) == 1 && byte != mark) outcome.terminal += byte;
     }
-    close(terminal);
-    close(master);
     return outcome;
 }
 

@@ -48,4 +48,11 @@ struct ConsoleFixture {
     }
 };
 
+// The rows from `first` on, trimmed, as many as expected.
+inline std::vector<std::string> rows_from(const ConsoleFixture& f, int first, std::size_t count) {
+    std::vector<std::string> rows;
+    for (int r = first; rows.size() < count && r <= ScreenModel::rows; ++r) rows.push_back(f.row(r));
+    return rows;
+}
+
 }  // namespace spiraldo::testing

@@ -11,15 +11,9 @@ namespace spiraldo {
 namespace {
 
 using testing::ConsoleFixture;
+using testing::rows_from;
 
 const char* const single_phase_header = "TENSIONI PRIMARIE < ZERO PER FINIRE >";
-
-// The rows from `first` on, trimmed, as many as expected.
-std::vector<std::string> rows_from(const ConsoleFixture& f, int first, std::size_t count) {
-    std::vector<std::string> rows;
-    for (int r = first; rows.size() < count && r <= ScreenModel::rows; ++r) rows.push_back(f.row(r));
-    return rows;
-}
 
 TEST(PrimaryTaps, WorkedExampleFromRowFourteen) {
     ConsoleFixture f;

@@ -9,6 +9,7 @@
 #include "design/report.h"
 #include "rating/efficiency.h"
 #include "run_error_expectation.h"
+#include "typical_run.h"
 
 namespace spiraldo {
 namespace {
@@ -78,26 +79,10 @@ TEST(WriteReport, WorkedExampleOnTheScreen) {
     enter(f, worked_example, ReportDevice::screen);
     EXPECT_EQ(f.state.core_section, 8.1f);
     report(f, ReportDevice::screen);
-    const std::vector<std::string> expected{
-        "",
-        "CALCOLI RELATIVI AD UN TRASFORMATORE",
-        "",
-        "MONOFASE DA VA =  50",
-        "",
-        "E SEZ.NUCLEO   =  8.1  CMq",
-        "",
-        "CON RENDIMENTO =  .874",
-        "",
-        "PRIMARIO:",
-        "V = 0 - 220     I = .22 A       Nr. spire = 1195       Diam. Filo =  .31  mm",
-        "",
-        "SECONDARIO:",
-        "V = 12  V       I = 3 A         Nr. spire = 66.4       Diam. Filo =  1.14  mm",
-        "",
-        "AREA FINESTRA LAMIERINO =  2.5  CMq",
-        "",
-        "",  // the final wait, answered with an empty line
-    };
+    std::vector<std::string> expected = testing::report_rows(
+        {"50", "8.1", ".874", {"V = 0 - 220     I = .22 A       Nr. spire = 1195       Diam. Filo =  .31  mm"},
+         {"V = 12  V       I = 3 A         Nr. spire = 66.4       Diam. Filo =  1.14  mm"}, "2.5"});
+    expected.insert(expected.end(), {"", ""});  // the final wait, answered with an empty line
     EXPECT_EQ(rows(f, 1, 18), expected);
     EXPECT_EQ(f.row(19), "");
     EXPECT_EQ(f.cursor(), "19,1");
@@ -144,28 +129,16 @@ TEST(WriteReport, TwoTapsAndTwoSecondariesOnTheScreen) {
     ConsoleFixture f;
     enter(f, single_phase_100, ReportDevice::screen);
     report(f, ReportDevice::screen);
-    const std::vector<std::string> expected{
-        "",
-        "CALCOLI RELATIVI AD UN TRASFORMATORE",
-        "",
-        "MONOFASE DA VA =  100",
-        "",
-        "E SEZ.NUCLEO   =  11.5  CMq",
-        "",
-        "CON RENDIMENTO =  .895",
-        "",
-        "PRIMARIO:",
-        "V = 125 - 220   I = .45 A       Nr. spire = 363.4      Diam. Filo =  .44  mm",
-        "V = 0 - 125     I = .8 A        Nr. spire = 478.2      Diam. Filo =  .59  mm",
-        "",
-        "SECONDARIO:",
-        "V = 24  V       I = 2 A         Nr. spire = 93.6       Diam. Filo =  .93  mm",
-        "V = 6  V        I = 1.5 A       Nr. spire = 23.3       Diam. Filo =  .8  mm",
-        "",
-        "AREA FINESTRA LAMIERINO =  4.3  CMq",
-        "",
-        "",
-    };
+    std::vector<std::string> expected = testing::report_rows(
+        {"100",
+         "11.5",
+         ".895",
+         {"V = 125 - 220   I = .45 A       Nr. spire = 363.4      Diam. Filo =  .44  mm",
+          "V = 0 - 125     I = .8 A        Nr. spire = 478.2      Diam. Filo =  .59  mm"},
+         {"V = 24  V       I = 2 A         Nr. spire = 93.6       Diam. Filo =  .93  mm",
+          "V = 6  V        I = 1.5 A       Nr. spire = 23.3       Diam. Filo =  .8  mm"},
+         "4.3"});
+    expected.insert(expected.end(), {"", ""});
     EXPECT_EQ(rows(f, 1, 20), expected);
     EXPECT_EQ(f.cursor(), "21,1");
 }

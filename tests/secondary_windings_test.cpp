@@ -13,15 +13,10 @@ namespace spiraldo {
 namespace {
 
 using testing::ConsoleFixture;
+using testing::rows_from;
 
 const char* const single_phase_header = "TENSIONI-CORRENTI SECONDARIE <0=FINE>";
 const char* const over_two_kva = "  POTENZA SECONDARIA > 2 KVA   ";
-
-std::vector<std::string> rows_from(const ConsoleFixture& f, int first, std::size_t count) {
-    std::vector<std::string> rows;
-    for (int r = first; rows.size() < count && r <= ScreenModel::rows; ++r) rows.push_back(f.row(r));
-    return rows;
-}
 
 // A rating of 100 VA with an efficiency of 0.9: 90 VA available.
 void known_rating(ConsoleFixture& f, float efficiency = 0.9f) {

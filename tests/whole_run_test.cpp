@@ -40,10 +40,7 @@ ProcessResult run(const std::string& input, const std::string& printer) {
         input, printer.empty() ? "env -u SPIRALDO_PRINTER " : "env SPIRALDO_PRINTER='" + printer + "' ");
 }
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string contents(const fs::path& file) { return testing::file_contents(file); }
 
 class WholeRun : public ::testing::Test {
 protected:

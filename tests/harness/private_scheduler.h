@@ -43,11 +43,6 @@ inline std::string shell_quoted(const std::string& text) {
     return out + "'";
 }
 
-inline std::string file_contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class PrivateScheduler {
 public:
     PrivateScheduler() {

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "harness/eventually.h"
+#include "harness/process_watch.h"
 #include "harness/watchdog.h"
 
 namespace spiraldo::testing {
@@ -69,28 +70,6 @@ struct PseudoTerminal {
         master = -1;
     }
 };
-
-// Whether the process waits in a system call that waits for input (read,
-// poll, select, ppoll, pselect6, epoll_wait, epoll_pwait, epoll_pwait2 on
-// x86-64), as it does for keys.
-inline bool waits_in_a_system_call(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-    std::string call;
-    in >> call;
-    for (const char* waiting : {"0", "7", "23", "232", "270", "271", "281", "441"})
-        if (call == waiting) return true;
-    return false;
-}
-
-// How many bytes the process has read so far, from anything.
-inline long long bytes_read(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-    std::string name;
-    long long count = -1;
-    while (in >> name >> count)
-        if (name == "rchar:") return count;
-    return -1;
-}
 
 struct PseudoTerminalRun {
     std::string terminal_type = "xterm-256color";
@@ -168,14 +147,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // The program's open descriptors, by number.
-    std::vector<int> descriptors() const {
-        std::vector<int> numbers;
-        const std::string folder = "/proc/" + std::to_string(pid_) + "/fd";
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            numbers.push_back(std::stoi(entry.path().filename().string()));
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
-    }
+    std::vector<int> descriptors() const { return open_descriptors(pid_); }
 
 private:
     // Reads what is waiting; whether anything was.

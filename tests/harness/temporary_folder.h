@@ -5,12 +5,20 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
 #include "harness/watchdog.h"
 
 namespace spiraldo::testing {
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string file_contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class TemporaryFolder {
 public:

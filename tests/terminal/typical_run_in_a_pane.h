@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/tmux_pane.h"
+#include "dialogue_in_a_pane.h"
 #include "typical_run_screens.h"
 
 namespace spiraldo::testing {

@@ -4,8 +4,8 @@
 
 #include "app/start_run.h"
 #include "state/run_error.h"
-#include "console_fixture.h"
-#include "start_up_screen.h"
+#include "dialogue/console_fixture.h"
+#include "dialogue/start_up_screen.h"
 
 namespace spiraldo {
 namespace {

@@ -6,7 +6,7 @@
 #include "app/main_sequence.h"
 #include "console/error_location.h"
 #include "state/run_error.h"
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 
 namespace spiraldo {
 namespace {

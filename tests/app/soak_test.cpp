@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "session_watch.h"
+#include "dialogue/session_watch.h"
 
 namespace spiraldo {
 namespace {

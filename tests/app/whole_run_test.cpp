@@ -19,7 +19,7 @@
 #include "harness/process.h"
 #include "harness/temporary_folder.h"
 #include "state/run_error.h"
-#include "typical_run_screens.h"
+#include "dialogue/typical_run_screens.h"
 
 namespace spiraldo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "byte_keys.h"
+#include "dialogue/byte_keys.h"
 #include "console/keyboard.h"
 
 namespace spiraldo {

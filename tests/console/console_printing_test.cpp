@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "console_fixture.h"
-#include "run_error_expectation.h"
+#include "dialogue/console_fixture.h"
+#include "dialogue/run_error_expectation.h"
 
 namespace spiraldo {
 namespace {

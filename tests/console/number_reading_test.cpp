@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/number_reading.h"
-#include "run_error_expectation.h"
+#include "dialogue/run_error_expectation.h"
 
 namespace spiraldo {
 namespace {

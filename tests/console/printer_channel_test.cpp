@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console_fixture.h"
-#include "run_error_expectation.h"
+#include "dialogue/console_fixture.h"
+#include "dialogue/run_error_expectation.h"
 
 namespace spiraldo {
 namespace {

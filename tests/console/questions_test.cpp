@@ -4,7 +4,7 @@
 
 #include "console/line_editor.h"
 #include "state/run_error.h"
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 
 namespace spiraldo {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 
 namespace spiraldo {
 namespace {

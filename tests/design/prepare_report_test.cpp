@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 #include "design/prepare_report.h"
-#include "run_error_expectation.h"
+#include "dialogue/run_error_expectation.h"
 
 namespace spiraldo {
 namespace {

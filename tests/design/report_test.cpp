@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 #include "design/prepare_report.h"
 #include "design/report.h"
 #include "rating/efficiency.h"
-#include "run_error_expectation.h"
-#include "typical_run.h"
+#include "dialogue/run_error_expectation.h"
+#include "dialogue/typical_run.h"
 
 namespace spiraldo {
 namespace {

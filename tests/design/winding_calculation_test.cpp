@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "design/winding_calculation.h"
-#include "run_error_expectation.h"
+#include "dialogue/run_error_expectation.h"
 #include "state/calc_state.h"
 #include "state/number.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 #include "harness/tmux_pane.h"
-#include "start_up_screen.h"
+#include "dialogue/start_up_screen.h"
 
 namespace spiraldo::testing {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogue_in_a_pane.h"
-#include "typical_run_screens.h"
+#include "dialogue/dialogue_in_a_pane.h"
+#include "dialogue/typical_run_screens.h"
 
 namespace spiraldo::testing {
 

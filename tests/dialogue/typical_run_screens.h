@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "start_up_screen.h"
-#include "typical_run.h"
+#include "dialogue/start_up_screen.h"
+#include "dialogue/typical_run.h"
 
 namespace spiraldo::testing {
 

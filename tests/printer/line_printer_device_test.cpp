@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "run_error_expectation.h"
+#include "dialogue/run_error_expectation.h"
 #include "harness/process.h"
 #include "harness/temporary_folder.h"
 #include "printer/line_printer_device.h"

@@ -23,7 +23,7 @@
 #include "harness/process.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
-#include "typical_run_screens.h"
+#include "dialogue/typical_run_screens.h"
 
 namespace spiraldo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 #include "rating/range_checks.h"
 #include "rating/rating_entry.h"
 

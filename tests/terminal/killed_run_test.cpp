@@ -17,7 +17,7 @@
 #include "harness/process.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
-#include "dialogue_in_a_pane.h"
+#include "dialogue/dialogue_in_a_pane.h"
 
 namespace spiraldo {
 namespace {

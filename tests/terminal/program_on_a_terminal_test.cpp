@@ -15,7 +15,7 @@
 #include "harness/process_watch.h"
 #include "harness/pseudo_terminal.h"
 #include "harness/system_call_stops.h"
-#include "dialogue_in_a_pane.h"
+#include "dialogue/dialogue_in_a_pane.h"
 
 namespace spiraldo {
 namespace {

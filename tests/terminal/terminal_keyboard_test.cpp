@@ -7,7 +7,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "byte_keys.h"
+#include "dialogue/byte_keys.h"
 #include "console/keyboard.h"
 #include "terminal/terminal_key_decoder.h"
 #include "terminal/terminfo.h"

@@ -25,9 +25,9 @@
 #include "harness/eventually.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
-#include "dialogue_in_a_pane.h"
-#include "start_up_screen.h"
-#include "typical_run_in_a_pane.h"
+#include "dialogue/dialogue_in_a_pane.h"
+#include "dialogue/start_up_screen.h"
+#include "dialogue/typical_run_in_a_pane.h"
 
 namespace spiraldo {
 namespace {

@@ -27,16 +27,16 @@
 #include <unistd.h>
 
 #include "app/main_sequence.h"
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 #include "harness/eventually.h"
 #include "harness/private_scheduler.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
-#include "dialogue_in_a_pane.h"
-#include "start_up_screen.h"
-#include "typical_run.h"
-#include "typical_run_screens.h"
-#include "typical_run_in_a_pane.h"
+#include "dialogue/dialogue_in_a_pane.h"
+#include "dialogue/start_up_screen.h"
+#include "dialogue/typical_run.h"
+#include "dialogue/typical_run_screens.h"
+#include "dialogue/typical_run_in_a_pane.h"
 
 namespace spiraldo {
 namespace {

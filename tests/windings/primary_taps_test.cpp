@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 #include "windings/primary_taps.h"
 
 namespace spiraldo {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "console_fixture.h"
-#include "run_error_expectation.h"
+#include "dialogue/console_fixture.h"
+#include "dialogue/run_error_expectation.h"
 #include "windings/secondary_windings.h"
 
 namespace spiraldo {

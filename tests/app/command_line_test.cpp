@@ -167,6 +167,9 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedWithStatusTwoAndNoDialogue) {
         // Control characters would act on the terminal: they are shown escaped.
         {{"\x1b[2J\a\x7f\ttab"}, "\\x1b[2J\\x07\\x7f\\x09tab"},
         {{"caff\xc3\xa8"}, "caff\xc3\xa8"},
+        // One argument holding blanks, named whole as it was given.
+        {{"--two words"}, "--two words"},
+        {{" -V"}, " -V"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run_with(c.arguments);

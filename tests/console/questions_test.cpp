@@ -334,3 +334,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace spiraldo
+
+namespace spiraldo {
+namespace {
+
+TEST(Typing, LeftAtTheFirstCharacterOfTheAnswerRingsTheBellAndMovesNothing) {
+    ConsoleFixture f;
+    f.console.print_text("V= ");
+    f.type("12");
+    f.keyboard.press(Key::of(Key::Kind::home));
+    f.keyboard.press(Key::of(Key::Kind::left));  // before the answer: the bell
+    f.type("3\n");
+    EXPECT_EQ(f.console.ask_number(""), 312);
+    EXPECT_EQ(f.row(1), "V= 312");
+    EXPECT_EQ(f.display.bells, 1);
+}
+
+}  // namespace
+}  // namespace spiraldo

@@ -185,5 +185,47 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(c.param).name) + "_" + std::get<1>(c.param).name;
     });
 
+struct IgnoredChildSignalCase {
+    const char* name;
+    const char* command;  // after a |; FILE is where the report goes
+    const char* message;  // on row 1 after the report, or none
+};
+
+std::ostream& operator<<(std::ostream& out, const IgnoredChildSignalCase& c) { return out << c.name; }
+
+class StartedWithSigchldIgnored : public PrintCommandInARun,
+                                  public ::testing::WithParamInterface<IgnoredChildSignalCase> {};
+
+// A program started with SIGCHLD ignored (as some daemons and shells leave
+// it) would have its commands reaped unseen: the report still reaches the
+// command, and the command's exit status is still its verdict.
+TEST_P(StartedWithSigchldIgnored, PrintsAndGivesTheCommandsVerdict) {
+    const std::string file = path("printed");
+    std::string command = GetParam().command;
+    command.replace(command.find("FILE"), 4, shell_quoted(file));
+    const int input = ::open(keys().c_str(), O_RDONLY | O_CLOEXEC);
+    // bash passes an ignored SIGCHLD on to what it runs (dash does not).
+    TestProcess program({"bash", "-c",
+                         "trap '' CHLD; exec env SPIRALDO_PRINTER=" + shell_quoted("|" + command) + " " SPIRALDO_BINARY},
+                        input);
+    ::close(input);
+    const ProcessResult result = program.finish();
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(file_contents(file), testing::report_bytes);
+    if (GetParam().message == nullptr) {
+        EXPECT_EQ(result.output.find("Periferica"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("Errore"), std::string::npos) << result.output;
+    } else {
+        EXPECT_NE(result.output.find(std::string("\f\n") + GetParam().message + "\n"), std::string::npos)
+            << result.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, StartedWithSigchldIgnored,
+    ::testing::Values(IgnoredChildSignalCase{"Succeeding", "cat > FILE", nullptr},
+                      IgnoredChildSignalCase{"Failing", "cat > FILE; exit 3", "Periferica non disponibile"}),
+    [](const ::testing::TestParamInfo<IgnoredChildSignalCase>& c) { return std::string(c.param.name); });
+
 }  // namespace
 }  // namespace spiraldo

@@ -84,6 +84,9 @@ bool wait_for_no_pending_signal(pid_t pid) {
 
 long characters_read(pid_t pid) { return field_of(proc_file(pid, "io"), "rchar:"); }
 long characters_written(pid_t pid) { return field_of(proc_file(pid, "io"), "wchar:"); }
+long voluntary_context_switches(pid_t pid) {
+    return field_of(proc_file(pid, "status"), "voluntary_ctxt_switches:");
+}
 long peak_memory_kb(pid_t pid) { return field_of(proc_file(pid, "status"), "VmHWM:"); }
 
 long processor_ticks(pid_t pid) {

@@ -40,6 +40,9 @@ long characters_read(pid_t pid);
 long characters_written(pid_t pid);
 // The processor time it has used, user and system, in clock ticks.
 long processor_ticks(pid_t pid);
+// How often it has given up the processor of its own accord (a wait, a
+// sleep): each wake-up of a process that waits costs one.
+long voluntary_context_switches(pid_t pid);
 // The peak of its resident memory, in kB; -1 once it is gone.
 long peak_memory_kb(pid_t pid);
 // Its open descriptors, by number.

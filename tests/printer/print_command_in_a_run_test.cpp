@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/eventually.h"
@@ -184,6 +185,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<Shape, Death>>& c) {
         return std::string(std::get<0>(c.param).name) + "_" + std::get<1>(c.param).name;
     });
+
+// While it waits for a command to end, the program sleeps between its looks
+// at the command, longer and longer up to a fiftieth of a second: it takes
+// almost no processor time, as it takes none while it waits for a key.
+TEST_F(PrintCommandInARun, WaitingForTheCommandsEndTakesAlmostNoProcessorTime) {
+    const auto program = start("cat > /dev/null; read -r go < " + shell_quoted(gate()));
+    ASSERT_GT(command_group(), 0);
+    ASSERT_TRUE(eventually([&] { return testing::sleeping(program->pid()); }, 60s))
+        << "the program never waited for the command";
+    const long ticks = testing::processor_ticks(program->pid());
+    const long wake_ups = testing::voluntary_context_switches(program->pid());
+    std::this_thread::sleep_for(2s);
+    // A busy wait would take most of the two seconds (200 ticks at 100 a
+    // second); a look every millisecond would wake it 2,000 times.
+    EXPECT_LT(testing::processor_ticks(program->pid()) - ticks, sysconf(_SC_CLK_TCK) / 10);
+    EXPECT_LT(testing::voluntary_context_switches(program->pid()) - wake_ups, 400);
+    const int writer = ::open(gate().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(::write(writer, "go\n", 3), 3);
+    ::close(writer);
+    EXPECT_EQ(program->finish().status, 0);
+}
 
 struct IgnoredChildSignalCase {
     const char* name;

@@ -168,7 +168,7 @@ inline ProcessResult run_with_input(const std::string& input, const std::string&
 // Starts a program with its arguments (no shell in between), its standard
 // input, output and error on the given descriptors; or, when a terminal is
 // named, input and output on that terminal, opened as the controlling
-// terminal of a session of its own, with that terminal type. An alarm ends
+// terminal of a session of its own; TERM is the terminal type. An alarm ends
 // it after `limit` seconds: a program that waits for keys that never come
 // ends, and the test fails on its status.
 inline pid_t start_program(const std::vector<std::string>& arguments, int in, int out, int err,
@@ -181,8 +181,8 @@ inline pid_t start_program(const std::vector<std::string>& arguments, int in, in
         if (!terminal.empty()) {
             ::setsid();
             in = out = ::open(terminal.c_str(), O_RDWR);
-            ::setenv("TERM", terminal_type.c_str(), 1);
         }
+        ::setenv("TERM", terminal_type.c_str(), 1);
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);

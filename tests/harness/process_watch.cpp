@@ -105,6 +105,11 @@ std::vector<int> open_descriptors(pid_t pid) {
     return numbers;
 }
 
+bool stopped(pid_t pid) {
+    const std::vector<std::string> fields = stat_fields(proc_file(pid, "stat"));
+    return !fields.empty() && (fields[0] == "T" || fields[0] == "t");
+}
+
 bool process_exists(pid_t pid) { return std::filesystem::exists("/proc/" + std::to_string(pid)); }
 
 bool process_gone(pid_t pid) {

@@ -48,6 +48,8 @@ long peak_memory_kb(pid_t pid);
 // Its open descriptors, by number.
 std::vector<int> open_descriptors(pid_t pid);
 
+// Whether the process is stopped (by a signal, or held by a tracer).
+bool stopped(pid_t pid);
 // Whether there is a process of that id at all (a zombie counts).
 bool process_exists(pid_t pid);
 // A process that has ended and been reaped, or at least no longer runs (an

@@ -13,6 +13,7 @@
 #include "harness/eventually.h"
 #include "harness/process_watch.h"
 #include "harness/pseudo_terminal.h"
+#include "harness/terminfo_entry.h"
 
 namespace spiraldo {
 namespace {
@@ -104,6 +105,7 @@ class NoWindowSize : public ::testing::TestWithParam<WindowCase> {};
 // The last cell of the window is the 80th of row 24, which adm3a cannot
 // write without scrolling: it is left as it is, never written.
 TEST_P(NoWindowSize, IsAWindowOf80x24WhoseLastCellIsNeverWrittenOnAdm3a) {
+    if (!terminfo_entry_installed("adm3a")) GTEST_SKIP() << missing_entry_reason("adm3a");
     const std::string drawn = bottom_row_run_drawn("adm3a", GetParam().rows, GetParam().columns);
     ASSERT_NE(drawn.find(std::string(74, '7')), std::string::npos) << "the answer never reached the last column";
     EXPECT_FALSE(scrolls_an_adm3a(drawn));

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session_watch.h"
+#include "dialogue/session_watch.h"
 
 using namespace spiraldo;
 

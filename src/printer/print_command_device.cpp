@@ -52,8 +52,17 @@ bool follow_parent(int death_signal, pid_t parent) {
 // descriptor, every signal this program catches or ignores at its default
 // (one ignored by whoever started the program stays ignored), none blocked.
 // Only calls that are safe after a fork.
-[[noreturn]] void become_shell(char* const arguments[], int input, pid_t parent) {
+// The shell starts nothing of the command before the guard is there: it
+// waits until every copy of the writing end of `ready` is closed, which this
+// program does once the guard has been forked (or when it dies, and then the
+// kernel kills the shell too). A command that could fork before the guard
+// exists would leave its children to see their input end.
+[[noreturn]] void become_shell(char* const arguments[], int input, pid_t parent, const int ready[2]) {
     if (!follow_parent(SIGKILL, parent)) ::_exit(127);
+    ::close(ready[1]);
+    char ignored;
+    while (::read(ready[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
     ::setpgid(0, 0);
     if (input != STDIN_FILENO && ::dup2(input, STDIN_FILENO) < 0) ::_exit(127);
     const int null = ::open("/dev/null", O_WRONLY);
@@ -111,6 +120,12 @@ void PrintCommandDevice::open() {
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) raise_run_error(message::device_unavailable);
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        raise_run_error(message::device_unavailable);
+    }
     // Only this side waits without blocking: the command reads as it likes.
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     char shell[] = "sh";
@@ -120,7 +135,7 @@ void PrintCommandDevice::open() {
     {
         const SignalsBlocked quiet(SignalsBlocked::Every{});
         const pid_t process = ::fork();
-        if (process == 0) become_shell(arguments, ends[0], parent);
+        if (process == 0) become_shell(arguments, ends[0], parent, ready);
         if (process > 0) {
             // Here too, so that a kill of the group can never miss the command.
             ::setpgid(process, process);
@@ -128,9 +143,15 @@ void PrintCommandDevice::open() {
             const pid_t guard = ::fork();
             if (guard == 0) guard_job(process, ends[1], parent);
             if (guard > 0) ::setpgid(guard, process);
+            // Without its guard the shell must never start the command: it
+            // goes before it is let go.
+            if (guard < 0) ::kill(process, SIGKILL);
             guard_ = guard;
         }
         child_ = process;
+        // The guard closes its copy with the others it does not keep.
+        ::close(ready[0]);
+        ::close(ready[1]);
     }
     input_ = ends[1];
     unread_ = ends[0];

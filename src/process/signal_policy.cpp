@@ -199,8 +199,9 @@ bool wakes(SignalAction action) {
 }
 
 void install_one(int number, SignalAction action) {
+    // Not by the handler: SIG_DFL, the usual action, is a null pointer too.
+    if (action == A::none) return;
     void (*handler)(int) = handler_of(action);
-    if (handler == nullptr) return;
     struct sigaction previous;
     if (::sigaction(number, nullptr, &previous) != 0) return;
     if (keeps_ignored(action) && previous.sa_handler == SIG_IGN) return;

@@ -24,6 +24,7 @@
 #include "harness/eventually.h"
 #include "harness/process.h"
 #include "harness/temporary_folder.h"
+#include "harness/watchdog.h"
 
 namespace spiraldo::testing {
 
@@ -40,11 +41,6 @@ inline std::string shell_quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-inline std::string file_contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class PrivateScheduler {
@@ -80,6 +76,7 @@ public:
             << "/printcap\nErrorLog " << f << "/log/error_log\nAccessLog " << f << "/log/access_log\nPageLog " << f
             << "/log/page_log\n";
 
+        watch_what_this_test_starts();
         process_ = ::fork();
         if (process_ == 0) {
             const std::string log = f + "/log/cupsd.out";

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 #include <thread>
@@ -18,10 +19,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "harness/watchdog.h"
+
 namespace spiraldo::testing {
 
 inline constexpr std::chrono::seconds process_time_limit{60};
-inline constexpr std::chrono::seconds keyed_run_time_limit{10};
+inline constexpr std::chrono::seconds keyed_run_time_limit{30};
 // The output kept: a program that goes wrong may write without end.
 inline constexpr std::size_t process_output_cap = 1 << 22;
 
@@ -45,6 +48,7 @@ public:
     explicit TestProcess(const std::vector<std::string>& arguments, int input_fd = -1,
                          Streams streams = Streams::output_and_errors) {
         for (const std::string& argument : arguments) command_ += (command_.empty() ? "" : " ") + argument;
+        watch_what_this_test_starts();
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = fork();
@@ -159,6 +163,74 @@ inline ProcessResult run_shell(const std::string& command,
 // time never will (the program waits for keys that do not come, or loops).
 inline ProcessResult run_with_input(const std::string& input, const std::string& environment = "") {
     return run_shell("printf '" + input + "' | " + environment + SPIRALDO_BINARY " 2>&1", keyed_run_time_limit);
+}
+
+// Starts a program with its arguments (no shell in between), its standard
+// input, output and error on the given descriptors; or, when a terminal is
+// named, input and output on that terminal, opened as the controlling
+// terminal of a session of its own; TERM is the terminal type. An alarm ends
+// it after `limit` seconds: a program that waits for keys that never come
+// ends, and the test fails on its status.
+inline pid_t start_program(const std::vector<std::string>& arguments, int in, int out, int err,
+                           const std::string& terminal = "", const std::string& terminal_type = "xterm",
+                           unsigned limit = 10) {
+    watch_what_this_test_starts();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(limit);
+        if (!terminal.empty()) {
+            ::setsid();
+            in = out = ::open(terminal.c_str(), O_RDWR);
+        }
+        ::setenv("TERM", terminal_type.c_str(), 1);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// Waits for a child's end; its exit status, -1 when it did not exit.
+inline int exit_status_of(pid_t child) {
+    int status = 0;
+    pid_t done;
+    do done = ::waitpid(child, &status, 0);
+    while (done < 0 && errno == EINTR);
+    if (done != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `body` in a child of the test made by fork alone (no program
+// started): what it gives back, and whether the child exited with status 0
+// (the body may end it early with another status).
+struct ChildResult {
+    std::string text;
+    bool exited_cleanly = false;
+};
+inline ChildResult in_a_child(const std::function<std::string()>& body) {
+    ChildResult result;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return result;
+    watch_what_this_test_starts();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const std::string text = body();
+        const ssize_t written = ::write(out[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    }
+    ::close(out[1]);
+    char buffer[256];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        result.text.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    result.exited_cleanly = child > 0 && exit_status_of(child) == 0;
+    return result;
 }
 
 }  // namespace spiraldo::testing

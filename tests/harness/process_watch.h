@@ -1,19 +1,15 @@
 #pragma once
 // What /proc says of a running process: the system call it waits in, the
-// signals it has not taken yet, how much it has written. Each wait is
-// bounded (eventually.h): a process that never gets there fails the test.
+// signals it has not taken yet, how much it has read and written, its
+// processor time and memory, its descriptors, the processes of a group or
+// of a mark in the environment. The one place the tests read /proc. Each
+// wait is bounded (eventually.h): a process that never gets there fails the
+// test.
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/types.h>
-
-#include "harness/eventually.h"
 
 namespace spiraldo::testing {
 
@@ -25,60 +21,52 @@ struct SystemCall {
     std::vector<std::string> arguments;
 };
 
-inline SystemCall system_call(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-    SystemCall call;
-    in >> call.number;
-    for (std::string argument; call.arguments.size() < 6 && in >> argument;) call.arguments.push_back(argument);
-    return call;
-}
-
+SystemCall system_call(pid_t pid);
 // Until the process waits in the system call of that number.
-inline bool wait_for_system_call(pid_t pid, const std::string& number) {
-    return eventually([&] { return system_call(pid).number == number; });
-}
-
+bool wait_for_system_call(pid_t pid, const std::string& number);
+// Whether the process waits in a system call that waits for input (read,
+// poll, select, ppoll, pselect6, epoll_wait, epoll_pwait, epoll_pwait2 on
+// x86-64), as it does for keys.
+bool waits_in_a_system_call(pid_t pid);
 // Until the process has taken every signal sent to it.
-inline bool wait_for_no_pending_signal(pid_t pid) {
-    const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
-    return eventually([&] {
-        std::ifstream in(status_file);
-        for (std::string line; std::getline(in, line);)
-            if ((line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) &&
-                line.find_first_not_of("0 \t", 7) != std::string::npos)
-                return false;
-        return true;
-    });
-}
+bool wait_for_no_pending_signal(pid_t pid);
 
-// The characters the process has written so far (to any file), or -1 once it is gone.
-inline long characters_written(pid_t pid) {
-    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-    for (std::string line; std::getline(io, line);)
-        if (line.rfind("wchar:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+// The characters the process has read or written so far (from or to any
+// file), or -1 once it is gone.
+long characters_read(pid_t pid);
+long characters_written(pid_t pid);
+// The processor time it has used, user and system, in clock ticks.
+long processor_ticks(pid_t pid);
+// How often it has given up the processor of its own accord (a wait, a
+// sleep): each wake-up of a process that waits costs one.
+long voluntary_context_switches(pid_t pid);
+// The peak of its resident memory, in kB; -1 once it is gone.
+long peak_memory_kb(pid_t pid);
+// Its open descriptors, by number.
+std::vector<int> open_descriptors(pid_t pid);
+
+// Whether the process is stopped (by a signal, or held by a tracer).
+bool stopped(pid_t pid);
+// Whether there is a process of that id at all (a zombie counts).
+bool process_exists(pid_t pid);
+// A process that has ended and been reaped, or at least no longer runs (an
+// orphan that its new parent has yet to reap).
+bool process_gone(pid_t pid);
 
 // The processes of a process group that still run (a zombie has ended: this
 // container's first process does not reap the orphans it inherits).
-inline std::vector<pid_t> running_in_group(pid_t group) {
-    std::vector<pid_t> running;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(in, stat)) continue;
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        char state = 0;
-        long parent = 0;
-        long process_group = 0;
-        fields >> state >> parent >> process_group;
-        if (process_group == group && state != 'Z') running.push_back(static_cast<pid_t>(std::stol(name)));
-    }
-    return running;
-}
+std::vector<pid_t> running_in_group(pid_t group);
+
+// A running process, with the name the kernel gives it.
+struct RunningProcess {
+    pid_t pid;
+    std::string name;
+};
+// The processes whose environment holds the entry ("NAME=value"); a zombie
+// has ended and reads as an empty environment.
+std::vector<RunningProcess> processes_carrying(const std::string& entry);
+
+// The path of the running test program itself.
+std::string this_program();
 
 }  // namespace spiraldo::testing

@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include "harness/eventually.h"
+#include "harness/process_watch.h"
+#include "harness/watchdog.h"
 
 namespace spiraldo::testing {
 
@@ -57,33 +59,17 @@ struct PseudoTerminal {
     void type(std::string_view bytes) const {
         EXPECT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    // The bytes typed that the reader of the terminal has not read yet.
+    int waiting_to_be_read() const {
+        int count = -1;
+        if (slave < 0 || ::ioctl(slave, FIONREAD, &count) != 0) return -1;
+        return count;
+    }
     void close_master() {
         if (master >= 0) ::close(master);
         master = -1;
     }
 };
-
-// Whether the process waits in a system call that waits for input (read,
-// poll, select, ppoll, pselect6, epoll_wait, epoll_pwait, epoll_pwait2 on
-// x86-64), as it does for keys.
-inline bool waits_in_a_system_call(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-    std::string call;
-    in >> call;
-    for (const char* waiting : {"0", "7", "23", "232", "270", "271", "281", "441"})
-        if (call == waiting) return true;
-    return false;
-}
-
-// How many bytes the process has read so far, from anything.
-inline long long bytes_read(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-    std::string name;
-    long long count = -1;
-    while (in >> name >> count)
-        if (name == "rchar:") return count;
-    return -1;
-}
 
 struct PseudoTerminalRun {
     std::string terminal_type = "xterm-256color";
@@ -98,6 +84,7 @@ public:
     explicit ProgramOnAPseudoTerminal(const PseudoTerminalRun& run) : terminal_(run.rows, run.columns) {
         if (terminal_.master < 0) return;
         if (!run.typed_before.empty()) terminal_.type(run.typed_before);
+        watch_what_this_test_starts();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();
@@ -162,14 +149,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // The program's open descriptors, by number.
-    std::vector<int> descriptors() const {
-        std::vector<int> numbers;
-        const std::string folder = "/proc/" + std::to_string(pid_) + "/fd";
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            numbers.push_back(std::stoi(entry.path().filename().string()));
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
-    }
+    std::vector<int> descriptors() const { return open_descriptors(pid_); }
 
 private:
     // Reads what is waiting; whether anything was.

@@ -5,10 +5,20 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
+#include "harness/watchdog.h"
+
 namespace spiraldo::testing {
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string file_contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class TemporaryFolder {
 public:
@@ -16,11 +26,15 @@ public:
     explicit TemporaryFolder(const std::string& purpose) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("spiraldo-" + purpose + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        path_ = pattern;
+        watch_folder(pattern);
     }
     ~TemporaryFolder() {
         std::error_code ignored;
-        if (made()) std::filesystem::remove_all(path_, ignored);
+        if (!made()) return;
+        std::filesystem::remove_all(path_, ignored);
+        folder_removed(path_.string());
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

@@ -1,7 +1,8 @@
 #pragma once
 // The built program on a real terminal: a tmux server of its own with one
-// pane of 80x25, keys sent with send-keys, the pane read with capture-pane,
-// and the screen model that the same keys give, to compare the pane with.
+// pane of 80x25, keys sent with send-keys, the pane read with capture-pane.
+// It knows nothing of the dialogue: what the pane should show is the
+// caller's (tests/dialogue_in_a_pane.h compares it with the screen model).
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,18 @@
 
 #include <unistd.h>
 
-#include "app/main_sequence.h"
-#include "console_fixture.h"
 #include "harness/eventually.h"
 #include "harness/process.h"
-#include "start_up_screen.h"
+#include "harness/temporary_folder.h"
+#include "harness/watchdog.h"
 
 namespace spiraldo::testing {
 
 using namespace std::chrono_literals;
-using Kind = Key::Kind;
+
+// The pane's size.
+inline constexpr int pane_rows = 25;
+inline constexpr int pane_columns = 80;
 
 inline bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
@@ -49,50 +52,6 @@ struct Picture {
     }
 };
 
-// One thing typed: what tmux is told to send, and the keys it stands for.
-struct Stroke {
-    std::vector<std::string> tmux;
-    std::vector<Key> keys;
-};
-
-inline Stroke text(const std::string& typed) {
-    Stroke stroke{{"-l", typed}, {}};
-    for (char c : typed) stroke.keys.push_back(Key::character(c));
-    return stroke;
-}
-
-inline Stroke named(const std::string& name, Kind kind) { return {{name}, {Key::of(kind)}}; }
-
-// Keys that reach the program together, as a paste does; a carriage return is Enter.
-inline Stroke pasted(const std::string& typed) {
-    Stroke stroke{{"-l", typed}, {}};
-    for (char c : typed) stroke.keys.push_back(c == '\r' ? Key::of(Kind::enter) : Key::character(c));
-    return stroke;
-}
-
-const Stroke enter = named("Enter", Kind::enter);
-const Stroke backspace = named("BSpace", Kind::backspace);  // DEL
-const Stroke control_h = named("C-h", Kind::backspace);
-const Stroke left = named("Left", Kind::left);
-const Stroke right = named("Right", Kind::right);
-const Stroke home = named("Home", Kind::home);
-const Stroke end = named("End", Kind::end);
-const Stroke del = named("DC", Kind::del);
-const Stroke function_key = named("F1", Kind::other);
-
-// The screen model after the program has taken these keys.
-inline Picture model_after(const std::vector<Stroke>& strokes) {
-    ConsoleFixture fixture;
-    for (const Stroke& stroke : strokes)
-        for (const Key& key : stroke.keys) fixture.keyboard.press(key);
-    run_program(fixture.state, fixture.console);  // ends where the keys run out
-    Picture picture;
-    for (int row = 1; row <= ScreenModel::rows; ++row) picture.rows.push_back(fixture.screen.trimmed_row(row));
-    picture.cursor_row = fixture.screen.row();
-    picture.cursor_column = fixture.screen.column();
-    return picture;
-}
-
 // The pane runs an interactive shell (bash with job control, its prompt
 // "$ "), from which the test starts the program.
 struct InteractiveShell {};
@@ -103,9 +62,9 @@ struct InteractiveShell {};
 // before the program's command (env settings). After the program, the flags
 // of the terminal's open file are kept too (flags_after, octal, as
 // /proc/PID/fdinfo has them).
-class Pane {
+class TmuxPane {
 public:
-    explicit Pane(const std::string& launch = "", const std::string& setup = "") {
+    explicit TmuxPane(const std::string& launch = "", const std::string& setup = "") {
         if (!make_folder()) return;
         const std::string d = quoted_dir();
         std::ofstream script(dir_ + "/run.sh");
@@ -123,7 +82,7 @@ public:
         tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", "sh " + d + "/run.sh"});
     }
     // The shell waits at its prompt; start_from_shell() starts the program.
-    explicit Pane(InteractiveShell) : shell_(true) {
+    explicit TmuxPane(InteractiveShell) : shell_(true) {
         if (!make_folder()) return;
         std::ofstream script(dir_ + "/run.sh");
         script << "export TERM=screen\nulimit -c 0\n"
@@ -131,7 +90,7 @@ public:
         script.close();
         tmux({"new-session", "-d", "-x", "80", "-y", "25", "-s", "t", "sh " + quoted_dir() + "/run.sh"});
     }
-    ~Pane() {
+    ~TmuxPane() {
         if (dir_.empty()) return;
         // A program that did not end (a failed test) goes with the test.
         const std::string pid = has_file("status") ? "" : file("pid");
@@ -139,25 +98,22 @@ public:
         tmux({"kill-server"});
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
+        folder_removed(dir_);
     }
-    Pane(const Pane&) = delete;
-    Pane& operator=(const Pane&) = delete;
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
 
     std::string tmux(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), {"tmux", "-S", socket_, "-f", "/dev/null"});
         return run_command(arguments, Streams::output_only).output;
     }
 
-    void send(const Stroke& stroke) {
+    // What tmux is told to send: key names, or -l and a text.
+    void send_keys(const std::vector<std::string>& keys) const {
         std::vector<std::string> arguments{"send-keys", "-t", "t"};
-        arguments.insert(arguments.end(), stroke.tmux.begin(), stroke.tmux.end());
+        arguments.insert(arguments.end(), keys.begin(), keys.end());
         tmux(arguments);
-        sent_.push_back(stroke);
     }
-    void send(std::initializer_list<Stroke> strokes) {
-        for (const Stroke& stroke : strokes) send(stroke);
-    }
-    const std::vector<Stroke>& sent() const { return sent_; }
 
     Picture picture() const {
         Picture picture;
@@ -183,7 +139,6 @@ public:
         if (shown) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the pane shows\n" << seen.text() << "instead of\n" << expected.text();
     }
-    ::testing::AssertionResult shows_model() const { return shows(model_after(sent_)); }
 
     // Polls until the pane's row (1 = top) reads the text.
     ::testing::AssertionResult shows_row(int row, const std::string& expected) const {
@@ -204,12 +159,7 @@ public:
     bool wait_for_file(const std::string& name) const {
         return eventually([&] { return has_file(name); }, eventually_limit, 20ms);
     }
-    std::string file(const std::string& name) const {
-        std::ifstream in(dir_ + "/" + name);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string file(const std::string& name) const { return file_contents(dir_ + "/" + name); }
     // Waits for the program to end; gives its exit status as the shell saw it.
     std::string exit_status() const {
         if (shell_) end_shell_job();
@@ -238,9 +188,16 @@ public:
             eventually_limit, 20ms);
     }
 
+    // The program's process, once it has started; -1 when it never did.
+    pid_t program_pid() const {
+        if (!wait_for_file("pid")) return -1;
+        const std::string pid = file("pid");
+        return !pid.empty() && std::isdigit(static_cast<unsigned char>(pid[0])) ? std::stoi(pid) : -1;
+    }
     void signal_program(int number) const {
-        ASSERT_TRUE(wait_for_file("pid"));
-        ASSERT_EQ(kill(std::stoi(file("pid")), number), 0);
+        const pid_t pid = program_pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, number), 0);
     }
 
     void resize(int width, int height) const {
@@ -259,6 +216,7 @@ private:
             return false;
         }
         dir_ = pattern;
+        watch_folder(dir_);
         // The server's socket lives in the test's own folder, which goes when
         // the test ends (tmux leaves its socket behind).
         socket_ = dir_ + "/tmux";
@@ -286,7 +244,6 @@ private:
 
     std::string socket_;
     std::string dir_;
-    std::vector<Stroke> sent_;
     bool shell_ = false;
     mutable bool shell_job_ended_ = false;
 };
@@ -295,7 +252,7 @@ private:
 // again, or the terminal given back during a stop.
 inline Picture blank_screen() {
     Picture blank;
-    blank.rows.assign(ScreenModel::rows, "");
+    blank.rows.assign(pane_rows, "");
     blank.cursor_row = 1;
     blank.cursor_column = 1;
     return blank;
@@ -312,30 +269,21 @@ protected:
 // After the program: the terminal's settings as they were before it, and
 // the program's screen gone (the pane shows the shell's screen again, on
 // which nothing was written).
-inline void expect_terminal_given_back(const Pane& pane) {
+inline void expect_terminal_given_back(const TmuxPane& pane) {
     EXPECT_FALSE(pane.file("before").empty());
     EXPECT_EQ(pane.file("after"), pane.file("before"));
     EXPECT_TRUE(pane.shows(blank_screen()));
 }
 
 // The same after an end with status 0.
-inline void expect_clean_end(const Pane& pane) {
+inline void expect_clean_end(const TmuxPane& pane) {
     EXPECT_EQ(pane.exit_status(), "0\n");
     EXPECT_EQ(pane.file("err"), "");
     expect_terminal_given_back(pane);
 }
 
-inline Picture start_up_screen() {
-    Picture picture;
-    picture.rows = start_up_rows;
-    picture.rows.resize(ScreenModel::rows);
-    picture.cursor_row = 14;
-    picture.cursor_column = 22;
-    return picture;
-}
-
 // The settings of the pane's terminal now, as stty -g gives them.
-inline std::string terminal_settings(const Pane& pane) {
+inline std::string terminal_settings(const TmuxPane& pane) {
     std::string tty = pane.tmux({"display-message", "-p", "-t", "t", "#{pane_tty}"});
     while (!tty.empty() && tty.back() == '\n') tty.pop_back();
     return run_command({"sh", "-c", "stty -g < '" + tty + "'"}, Streams::output_only).output;

@@ -18,7 +18,7 @@
 #include "harness/eventually.h"
 #include "harness/process.h"
 #include "harness/process_watch.h"
-#include "start_up_screen.h"
+#include "dialogue/start_up_screen.h"
 
 namespace spiraldo {
 namespace {

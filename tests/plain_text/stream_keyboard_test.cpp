@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "byte_keys.h"
+#include "dialogue/byte_keys.h"
 #include "plain_text/stream_keyboard.h"
 
 namespace spiraldo {

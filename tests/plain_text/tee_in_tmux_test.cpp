@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "harness/eventually.h"
+#include "dialogue/dialogue_in_a_pane.h"
 #include "harness/tmux_pane.h"
 
 namespace spiraldo {

@@ -20,7 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "run_error_expectation.h"
+#include "dialogue/run_error_expectation.h"
+#include "harness/process.h"
 #include "harness/temporary_folder.h"
 #include "printer/line_printer_device.h"
 #include "printer/system_printer.h"
@@ -67,10 +68,7 @@ protected:
     std::vector<int> fds_;
 };
 
-std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string contents(const std::string& file) { return testing::file_contents(file); }
 
 TEST_F(PrinterDeviceTest, MissingDevicePathIsUnavailableAndNotCreated) {
     LinePrinterDevice device(path("lp0"), false);
@@ -95,11 +93,7 @@ TEST_F(PrinterDeviceTest, DirectoryIsUnavailable) {
 // The message the device's open gives, in a child that is not root (root
 // may write anywhere): it drops to nobody before opening.
 std::string message_of_an_unprivileged_open(const std::string& file) {
-    int out[2];
-    if (::pipe(out) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
+    const testing::ChildResult result = testing::in_a_child([&] {
         constexpr uid_t nobody = 65534;
         if (::geteuid() == 0 && (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0))
             _exit(2);
@@ -110,18 +104,10 @@ std::string message_of_an_unprivileged_open(const std::string& file) {
         } catch (const RunError& error) {
             text = error.text();
         }
-        const ssize_t written = ::write(out[1], text.data(), text.size());
-        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not drop to nobody";
-    return text;
+        return text;
+    });
+    EXPECT_TRUE(result.exited_cleanly) << "the child could not drop to nobody";
+    return result.text;
 }
 
 TEST_F(PrinterDeviceTest, FileWithoutWritePermissionIsUnavailable) {

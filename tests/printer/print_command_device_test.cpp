@@ -18,6 +18,7 @@
 #include "harness/temporary_folder.h"
 #include "state/run_error.h"
 #include "console/printer.h"
+#include "harness/process_watch.h"
 #include "printer/print_command_device.h"
 #include "process/child_groups.h"
 
@@ -54,18 +55,8 @@ std::string outcome(const std::function<void()>& action) {
     return "printed";
 }
 
-// A process that has ended and been reaped, or is at least no longer running
-// (an orphan that its new parent has yet to reap).
-bool process_gone(pid_t process) {
-    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-    if (!stat) return true;
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
-
-bool reaped(pid_t process) { return !fs::exists("/proc/" + std::to_string(process)); }
+// A process that has ended and been reaped.
+bool reaped(pid_t process) { return !testing::process_exists(process); }
 
 struct VerdictCase {
     const char* label;
@@ -154,7 +145,7 @@ TEST_F(PrintCommandTest, WhatTheCommandLeavesRunningEndsWithIt) {
     device.write(report);
     device.end_job();
     const pid_t left = std::stoi(file_contents(path("left")));
-    EXPECT_TRUE(eventually([&] { return process_gone(left); }));
+    EXPECT_TRUE(eventually([&] { return testing::process_gone(left); }));
 }
 
 TEST_F(PrintCommandTest, CommandThatDoesNotEndInTimeIsKilled) {

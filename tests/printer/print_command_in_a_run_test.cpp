@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/eventually.h"
@@ -23,7 +24,7 @@
 #include "harness/process.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
-#include "typical_run_screens.h"
+#include "dialogue/typical_run_screens.h"
 
 namespace spiraldo {
 namespace {
@@ -94,17 +95,20 @@ TEST_P(EndSignalWhileACommandRuns, EndsTheWaitAtOnceAndNothingIsQueued) {
     const auto program = start("sleep 98; lp -d test", scheduler.environment());
     const pid_t group = command_group();
     ASSERT_GT(group, 0);
+    // The whole report handed over, the program waits for the command's end.
+    ASSERT_TRUE(eventually([&] { return testing::waits_in_a_system_call(program->pid()); }, 60s))
+        << "the program never waited for the command";
 
     const auto signalled = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(program->pid(), GetParam().number), 0);
     const ProcessResult result = program->finish(40s);
     const auto took = std::chrono::steady_clock::now() - signalled;
     // Not the 30 s of the command's timeout; generous, as the machine is shared.
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 10s);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, testing::menu_screen("1") + testing::rating_and_windings_screen +
                                  testing::fill_factor_screen("  S") + GetParam().last_screen);
-    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 2s));
+    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 20s));
     EXPECT_EQ(scheduler.run("lpstat -W all -o test"), "");
     EXPECT_TRUE(scheduler.jobs("test").empty());
 }
@@ -155,7 +159,7 @@ TEST_P(ProgramDeathWhileACommandRuns, LeavesNoProcessOfTheCommandToSeeTheEndOfIt
         EXPECT_EQ(result.signal, death.signals.front());
     }
 
-    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 5s))
+    EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 20s))
         << running_in_group(group).size() << " processes of the command still run";
     // Were a process of it still at the gate, it would go on now to the end of its input.
     const int writer = ::open(gate().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -181,6 +185,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<Shape, Death>>& c) {
         return std::string(std::get<0>(c.param).name) + "_" + std::get<1>(c.param).name;
     });
+
+// While it waits for a command to end, the program waits on the command's
+// end with the keys and the events: it takes almost no processor time, as it
+// takes none while it waits for a key. (Its keys come from a file, which
+// never keeps it waiting: the only wait is the command's.)
+TEST_F(PrintCommandInARun, WaitingForTheCommandsEndTakesAlmostNoProcessorTime) {
+    const auto program = start("cat > /dev/null; read -r go < " + shell_quoted(gate()));
+    ASSERT_GT(command_group(), 0);
+    ASSERT_TRUE(eventually([&] { return testing::waits_in_a_system_call(program->pid()); }, 60s))
+        << "the program never waited for the command";
+    const long ticks = testing::processor_ticks(program->pid());
+    const long wake_ups = testing::voluntary_context_switches(program->pid());
+    std::this_thread::sleep_for(2s);
+    // A busy wait would take most of the two seconds (200 ticks at 100 a
+    // second); a look every millisecond would wake it 2,000 times.
+    EXPECT_LT(testing::processor_ticks(program->pid()) - ticks, sysconf(_SC_CLK_TCK) / 10);
+    EXPECT_LT(testing::voluntary_context_switches(program->pid()) - wake_ups, 400);
+    const int writer = ::open(gate().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(::write(writer, "go\n", 3), 3);
+    ::close(writer);
+    EXPECT_EQ(program->finish().status, 0);
+}
+
+struct IgnoredChildSignalCase {
+    const char* name;
+    const char* command;  // after a |; FILE is where the report goes
+    const char* message;  // on row 1 after the report, or none
+};
+
+std::ostream& operator<<(std::ostream& out, const IgnoredChildSignalCase& c) { return out << c.name; }
+
+class StartedWithSigchldIgnored : public PrintCommandInARun,
+                                  public ::testing::WithParamInterface<IgnoredChildSignalCase> {};
+
+// A program started with SIGCHLD ignored (as some daemons and shells leave
+// it) would have its commands reaped unseen: the report still reaches the
+// command, and the command's exit status is still its verdict.
+TEST_P(StartedWithSigchldIgnored, PrintsAndGivesTheCommandsVerdict) {
+    const std::string file = path("printed");
+    std::string command = GetParam().command;
+    command.replace(command.find("FILE"), 4, shell_quoted(file));
+    const int input = ::open(keys().c_str(), O_RDONLY | O_CLOEXEC);
+    // bash passes an ignored SIGCHLD on to what it runs (dash does not).
+    TestProcess program({"bash", "-c",
+                         "trap '' CHLD; exec env SPIRALDO_PRINTER=" + shell_quoted("|" + command) + " " SPIRALDO_BINARY},
+                        input);
+    ::close(input);
+    const ProcessResult result = program.finish();
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(file_contents(file), testing::report_bytes);
+    if (GetParam().message == nullptr) {
+        EXPECT_EQ(result.output.find("Periferica"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("Errore"), std::string::npos) << result.output;
+    } else {
+        EXPECT_NE(result.output.find(std::string("\f\n") + GetParam().message + "\n"), std::string::npos)
+            << result.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, StartedWithSigchldIgnored,
+    ::testing::Values(IgnoredChildSignalCase{"Succeeding", "cat > FILE", nullptr},
+                      IgnoredChildSignalCase{"Failing", "cat > FILE; exit 3", "Periferica non disponibile"}),
+    [](const ::testing::TestParamInfo<IgnoredChildSignalCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace spiraldo

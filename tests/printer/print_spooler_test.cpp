@@ -14,7 +14,7 @@
 #include "harness/private_scheduler.h"
 #include "harness/process.h"
 #include "state/run_error.h"
-#include "typical_run_screens.h"
+#include "dialogue/typical_run_screens.h"
 
 namespace spiraldo {
 namespace {

@@ -13,7 +13,7 @@
 #include "harness/private_scheduler.h"
 #include "harness/process.h"
 #include "harness/temporary_folder.h"
-#include "typical_run_screens.h"
+#include "dialogue/typical_run_screens.h"
 
 namespace spiraldo {
 namespace {

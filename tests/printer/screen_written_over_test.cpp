@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "harness/pseudo_terminal.h"
 #include "printer/line_printer_device.h"
 #include "printer/print_command_device.h"
 
@@ -24,32 +24,26 @@ namespace {
 class ScreenOnATerminal {
 public:
     ScreenOnATerminal() {
-        char name[64] = {};
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
-        slave_name_ = name;
+        if (terminal_.slave < 0) return;
         ::fflush(stdout);
         saved_output_ = ::dup(STDOUT_FILENO);
-        ::dup2(slave_, STDOUT_FILENO);
+        ::dup2(terminal_.slave, STDOUT_FILENO);
     }
     ~ScreenOnATerminal() {
         if (saved_output_ >= 0) {
             ::dup2(saved_output_, STDOUT_FILENO);
             ::close(saved_output_);
         }
-        if (slave_ >= 0) ::close(slave_);
-        if (master_ >= 0) ::close(master_);
     }
     ScreenOnATerminal(const ScreenOnATerminal&) = delete;
     ScreenOnATerminal& operator=(const ScreenOnATerminal&) = delete;
 
     bool made() const { return saved_output_ >= 0; }
-    const std::string& path() const { return slave_name_; }
+    const std::string& path() const { return terminal_.slave_name; }
 
 private:
-    int master_ = -1;
-    int slave_ = -1;
+    testing::PseudoTerminal terminal_;
     int saved_output_ = -1;
-    std::string slave_name_;
 };
 
 struct PrinterCase {

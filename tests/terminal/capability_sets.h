@@ -96,6 +96,8 @@ inline const std::vector<SparseCase> sparse_cases = {
                c.parm_insert.clear();
            }),
     sparse("no_clear", [](TerminalCapabilities& c) { c.clear_screen.clear(); }),
+    // Every move to the start of a row made some other way.
+    sparse("no_cr", [](TerminalCapabilities& c) { c.carriage_return.clear(); }),
     sparse("no_ed", [](TerminalCapabilities& c) { c.clear_to_end_of_screen.clear(); }),
     sparse("no_clear_ed_or_el",
            [](TerminalCapabilities& c) {
@@ -109,6 +111,20 @@ inline const std::vector<SparseCase> sparse_cases = {
            [](TerminalCapabilities& c) {
                c.row_address = "\x1b[5d";
                c.column_address = "\x1b[3G";
+           }),
+};
+
+// Clearing by writing blanks, the last cell of the window by inserting a
+// blank before it: for windows of at least two columns (in a window of one
+// column the last cell has no column before it, and keeps what it shows).
+inline const std::vector<SparseCase> corner_blanked_by_insertion = {
+    sparse("no_clear_ed_el_rmam_or_smam",
+           [](TerminalCapabilities& c) {
+               c.clear_screen.clear();
+               c.clear_to_end_of_screen.clear();
+               c.clear_to_end_of_line.clear();
+               c.margins_off.clear();
+               c.margins_on.clear();
            }),
 };
 

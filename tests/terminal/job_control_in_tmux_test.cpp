@@ -14,8 +14,9 @@
 #include <unistd.h>
 
 #include "harness/eventually.h"
+#include "dialogue/dialogue_in_a_pane.h"
 #include "harness/tmux_pane.h"
-#include "start_up_screen.h"
+#include "dialogue/start_up_screen.h"
 
 namespace spiraldo {
 namespace {

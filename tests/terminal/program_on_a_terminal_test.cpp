@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "harness/eventually.h"
+#include "harness/process_watch.h"
 #include "harness/pseudo_terminal.h"
-#include "harness/tmux_pane.h"
+#include "harness/system_call_stops.h"
+#include "dialogue/dialogue_in_a_pane.h"
 
 namespace spiraldo {
 namespace {
@@ -28,31 +30,43 @@ protected:
     }
 };
 
-// The program's process in a pane, once it has started.
-pid_t program_of(const Pane& pane) {
-    if (!pane.wait_for_file("pid")) return -1;
-    return std::stoi(pane.file("pid"));
-}
-
 // A paste of exactly 64 bytes, whose carriage return is followed within a
 // moment by a line feed (a terminal that sends CR LF for Enter): the line
 // feed belongs to the same Enter, so the first tap is asked once. The keys
-// come from a terminal of the test's own, the screen is the pane's.
+// come from a terminal of the test's own, the screen is the pane's. The
+// program is held as it begins its short wait for the rest of the paste
+// until the line feed is there to be read, however loaded the machine.
 TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnter) {
     PseudoTerminal keys;
     Pane pane("exec 0<'" + keys.slave_name + "';");
     ASSERT_TRUE(pane.shows(start_up_screen()));
-    const pid_t program = program_of(pane);
+    const pid_t program = pane.program_pid();
     ASSERT_TRUE(eventually([&] { return waits_in_a_system_call(program); }));
 
     const std::string paste = "1\r100" + std::string(58, ' ') + "\r";
     ASSERT_EQ(paste.size(), 64u);
-    const long long read_before = bytes_read(program);
+    const long read_before = characters_read(program);
     ASSERT_GE(read_before, 0);
-    keys.type(paste);
-    // As soon as the program has read the paste.
-    ASSERT_TRUE(eventually([&] { return bytes_read(program) >= read_before + 64; }, eventually_limit, 0ms));
-    keys.type("\n");
+    {
+        HeldAtSystemCalls held(program);
+        ASSERT_TRUE(held.held()) << "the program cannot be traced";
+        keys.type(paste);
+        // The first wait after the read of the paste (read is 0), a ppoll
+        // (271): with a time limit, the wait for more of a paste; without
+        // one, the wait for the next key. The wait the program was held in
+        // begins again first.
+        bool read = false;
+        bool limited = false;
+        ASSERT_TRUE(held.hold_at([&](std::uint64_t number, const std::uint64_t(&arguments)[6]) {
+            read = read || number == 0;
+            limited = arguments[2] != 0;
+            return read && number == 271;
+        }));
+        ASSERT_TRUE(limited) << "the program waited for keys without waiting for more of the paste";
+        ASSERT_EQ(characters_read(program), read_before + 64) << "the paste came in more than one read";
+        keys.type("\n");
+        ASSERT_TRUE(eventually([&] { return keys.waiting_to_be_read() == 1; })) << "the line feed never came";
+    }
 
     const std::vector<Stroke> taken = {text("1"), enter, text("100" + std::string(58, ' ')), enter};
     EXPECT_TRUE(pane.shows(model_after(taken)));

@@ -7,7 +7,7 @@
 #include <vector>
 #include <unistd.h>
 
-#include "byte_keys.h"
+#include "dialogue/byte_keys.h"
 #include "console/keyboard.h"
 #include "harness/terminfo_entry.h"
 #include "terminal/terminal_key_decoder.h"
@@ -211,6 +211,38 @@ TEST(TerminalKeyDecoderRoom, IsAllThatTheBytesHeldLeave) {
     while (decoder.next(key)) ++(key == Key::character('x') ? characters : others);
     EXPECT_EQ(others, 1u);
     EXPECT_EQ(characters, room - 1);
+    EXPECT_FALSE(decoder.holds_partial());
+}
+
+// A read of more than half the buffer that ends inside a key: the part held
+// moves to the front, across the whole distance, and the rest of the key
+// completes it (under the sanitizers, a move of the wrong bytes or length
+// reads outside the buffer).
+TEST(TerminalKeyDecoderRoom, TakesTheHeldPartOfALongReadToTheFront) {
+    ASSERT_TRUE(load_terminfo("xterm-256color", STDOUT_FILENO));
+    TerminalKeyDecoder decoder(terminfo_key_strings());
+    unload_terminfo();
+    std::size_t whole_room = 0;
+    decoder.room(whole_room);
+    const std::string first = std::string(3000, '7') + "\x1b[";
+    ASSERT_LT(first.size(), whole_room);
+    std::size_t room = 0;
+    std::memcpy(decoder.room(room), first.data(), first.size());
+    decoder.added(first.size(), true);
+    std::size_t sevens = 0;
+    Key key;
+    while (decoder.next(key)) sevens += key == Key::character('7');
+    EXPECT_EQ(sevens, 3000u);
+    ASSERT_TRUE(decoder.holds_partial());
+
+    unsigned char* into = decoder.room(room);
+    EXPECT_EQ(room, whole_room - 2);
+    const std::string rest = "3~1";
+    std::memcpy(into, rest.data(), rest.size());
+    decoder.added(rest.size(), false);
+    std::string names;
+    while (decoder.next(key)) testing::add_key_name(names, key);
+    EXPECT_EQ(names, "Delete 1");
     EXPECT_FALSE(decoder.holds_partial());
 }
 

@@ -218,6 +218,9 @@ TEST_P(SparseTerminal, DrawsWholeDialoguesResizesAndTheNotice) {
 
 INSTANTIATE_TEST_SUITE_P(Capabilities, SparseTerminal, ::testing::ValuesIn(sparse_cases),
                          [](const ::testing::TestParamInfo<SparseCase>& c) { return std::string(c.param.label); });
+INSTANTIATE_TEST_SUITE_P(CornerBlankedByInsertion, SparseTerminal,
+                         ::testing::ValuesIn(testing::corner_blanked_by_insertion),
+                         [](const ::testing::TestParamInfo<SparseCase>& c) { return std::string(c.param.label); });
 
 // Random changes to a model and to the window, drawn after each step.
 // The seeds are fixed, so that a failure comes again; SPIRALDO_RENDERER_SEED

@@ -26,9 +26,9 @@
 #include "harness/eventually.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
-#include "harness/tmux_pane.h"
-#include "start_up_screen.h"
-#include "typical_run_in_a_pane.h"
+#include "dialogue/dialogue_in_a_pane.h"
+#include "dialogue/start_up_screen.h"
+#include "dialogue/typical_run_in_a_pane.h"
 
 namespace spiraldo {
 namespace {
@@ -38,11 +38,6 @@ using namespace testing;
 using Kind = Key::Kind;
 
 using TerminalSessionInTmux = PaneTest;
-
-pid_t program_pid(const Pane& pane) {
-    EXPECT_TRUE(pane.wait_for_file("pid"));
-    return std::stoi(pane.file("pid"));
-}
 
 // The pane shows a row that begins so.
 ::testing::AssertionResult shows_a_row_starting(const Pane& pane, const std::string& start) {
@@ -69,7 +64,7 @@ TEST_F(TerminalSessionInTmux, StoppedFromOutsideTheProgramTakesTheTerminalAgainW
 
     // Stopped by a signal it cannot catch: the shell takes the terminal and
     // says so on the program's screen.
-    ASSERT_EQ(kill(program_pid(pane), SIGSTOP), 0);
+    ASSERT_EQ(kill(pane.program_pid(), SIGSTOP), 0);
     ASSERT_TRUE(shows_a_row_starting(pane, "[1]+  Stopped"));
     ASSERT_TRUE(pane.wait_for_prompt());
     pane.type_to_shell("fg");
@@ -85,7 +80,7 @@ TEST_F(TerminalSessionInTmux, StoppedFromOutsideTheProgramTakesTheTerminalAgainW
     ASSERT_TRUE(pane.shows_row(15, "TENSIONI PRIMARIE < ZERO PER FINIRE >"));
     ASSERT_TRUE(pane.shows_model());
 
-    ASSERT_EQ(kill(program_pid(pane), SIGTERM), 0);
+    ASSERT_EQ(kill(pane.program_pid(), SIGTERM), 0);
     EXPECT_EQ(pane.exit_status(), "0\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));
 }
@@ -120,7 +115,7 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyGivesTheTerminalToTheShellAndFgDrawsT
     ASSERT_TRUE(pane.wait_for_prompt());
     pane.type_to_shell("fg");
     ASSERT_TRUE(pane.shows_model());
-    ASSERT_EQ(kill(program_pid(pane), SIGTERM), 0);
+    ASSERT_EQ(kill(pane.program_pid(), SIGTERM), 0);
     EXPECT_EQ(pane.exit_status(), "0\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));
     EXPECT_EQ(pane.file("err"), "");
@@ -152,7 +147,7 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyIsTheTerminalsSuspendCharacter) {
     pane.tmux({"send-keys", "-t", "t", "C-x"});
     ASSERT_TRUE(pane.shows(blank_screen()));
     EXPECT_EQ(terminal_settings(pane), pane.file("before"));
-    ASSERT_EQ(kill(program_pid(pane), SIGCONT), 0);
+    ASSERT_EQ(kill(pane.program_pid(), SIGCONT), 0);
     ASSERT_TRUE(pane.shows_model());
     pane.send({backspace, backspace, text("3"), enter});
     expect_clean_end(pane);
@@ -269,7 +264,7 @@ TEST_F(TerminalSessionInTmux, ATerminalLeftNonBlockingLosesNothingAndStaysNonBlo
     {
         ServerStopped reader(pane);
         ASSERT_TRUE(reader.stopped());
-        EXPECT_TRUE(hold(program_pid(pane), waiting_for_room)) << "the program never waited for room to write";
+        EXPECT_TRUE(hold(pane.program_pid(), waiting_for_room)) << "the program never waited for room to write";
         // Past the pause of 1,400 counts, after which the question is asked again.
         std::this_thread::sleep_until(pause_start + 1600ms);
     }
@@ -301,7 +296,7 @@ TEST_P(SecondEndSignal, EndsAProgramHeldInAWriteAsThatSignalDoes) {
     const int number = GetParam();
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
-    const pid_t pid = program_pid(pane);
+    const pid_t pid = pane.program_pid();
     {
         ServerStopped reader(pane);
         ASSERT_TRUE(reader.stopped());
@@ -326,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SecondEndSignal, ::testing::Values(SIGTERM, SI
 // The compiled entry of xterm-256color as the system has it.
 std::string system_entry() {
     for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-        std::ifstream in(std::string(folder) + "/x/xterm-256color", std::ios::binary);
-        if (in) return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::filesystem::path entry = std::string(folder) + "/x/xterm-256color";
+        if (std::filesystem::exists(entry)) return file_contents(entry);
     }
     return {};
 }
@@ -357,7 +352,7 @@ TEST_F(TerminalSessionInTmux, ACorruptTerminfoEntryStillEndsInOrder) {
 
     // The library leaks a few bytes of its own on such an entry.
     Pane pane("env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color TERMINFO='" + terminfo.path().string() + "'");
-    const pid_t pid = program_pid(pane);
+    const pid_t pid = pane.program_pid();
     // The entry's cursor addressing is corrupt too, so the screen is not the
     // model's; the program reads its keys all the same.
     ASSERT_TRUE(eventually([&] {

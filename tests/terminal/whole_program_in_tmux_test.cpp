@@ -27,17 +27,17 @@
 #include <unistd.h>
 
 #include "app/main_sequence.h"
-#include "console_fixture.h"
+#include "dialogue/console_fixture.h"
 #include "harness/eventually.h"
 #include "harness/private_scheduler.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
 #include "harness/terminfo_entry.h"
-#include "harness/tmux_pane.h"
-#include "start_up_screen.h"
-#include "typical_run.h"
-#include "typical_run_screens.h"
-#include "typical_run_in_a_pane.h"
+#include "dialogue/dialogue_in_a_pane.h"
+#include "dialogue/start_up_screen.h"
+#include "dialogue/typical_run.h"
+#include "dialogue/typical_run_screens.h"
+#include "dialogue/typical_run_in_a_pane.h"
 
 namespace spiraldo {
 namespace {
@@ -268,18 +268,12 @@ TEST_F(WholeProgramInTmux, KeysTypedWhileAPrintCommandRunsAnswerTheNextQuestion)
     ASSERT_TRUE(pane.shows(start_up_screen()));
     print_the_typical_run(pane);
     ASSERT_GT(group_in(group_file), 0);
-    ASSERT_TRUE(pane.wait_for_file("pid"));
-    const std::string io = "/proc/" + pane.file("pid").substr(0, pane.file("pid").find('\n')) + "/io";
-    const auto characters_read = [&] {
-        std::ifstream in(io);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
-        return -1L;
-    };
-    const long before = characters_read();
+    const pid_t program = pane.program_pid();
+    ASSERT_GT(program, 0);
+    const long before = characters_read(program);
     pane.send({text("3"), enter});
     // Taken in by the program while it still waits for the command.
-    ASSERT_TRUE(eventually([&] { return characters_read() >= before + 2; }));
+    ASSERT_TRUE(eventually([&] { return characters_read(program) >= before + 2; }));
     // The command goes on, takes the report and ends: the menu, which the keys answer.
     const int writer = ::open(gate.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
@@ -538,18 +532,10 @@ TEST_F(WholeProgramInTmux, SignalsTheProgramIgnoresLeaveItRunning) {
 namespace spiraldo {
 namespace {
 
-// The peak of the program's resident memory, in kB.
-long peak_memory_kb(const Pane& pane) {
-    std::ifstream status("/proc/" + pane.file("pid").substr(0, pane.file("pid").find('\n')) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 TEST_F(WholeProgramInTmux, TheWindowSizeComesFromTheTerminalNotFromLinesAndColumns) {
     Pane pane("env LINES=3000 COLUMNS=3000");
     ASSERT_TRUE(pane.shows(start_up_screen()));
-    const long peak = peak_memory_kb(pane);
+    const long peak = peak_memory_kb(pane.program_pid());
     EXPECT_GT(peak, 0);
     // Screens of 3000 by 3000 cells, sized from those variables, would take hundreds of MB.
     EXPECT_LT(peak, 200 * 1024);
@@ -568,24 +554,15 @@ TEST_F(WholeProgramInTmux, TheWindowSizeComesFromTheTerminalNotFromLinesAndColum
 namespace spiraldo {
 namespace {
 
-// What the program started in the pane has read so far, in characters, or
-// -1 once it is gone.
-long characters_read(const std::string& pid) {
-    std::ifstream io("/proc/" + pid + "/io");
-    for (std::string line; std::getline(io, line);)
-        if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
 // The program is in a wait (ppoll, system call 271 on x86-64): in plain text
 // mode, where this is used, the wait for keys is the only one.
-bool waits_for_keys(const std::string& pid) { return testing::system_call(std::stoi(pid)).number == "271"; }
+bool waits_for_keys(pid_t pid) { return testing::system_call(pid).number == "271"; }
 
 // Types each answer only once the program has taken the one before and waits
 // for keys again, as a person reading the question would.
 void answer_each_when_asked(Pane& pane, const std::vector<std::string>& answers) {
-    ASSERT_TRUE(pane.wait_for_file("pid"));
-    const std::string pid = pane.file("pid").substr(0, pane.file("pid").find('\n'));
+    const pid_t pid = pane.program_pid();
+    ASSERT_GT(pid, 0);
     long expected = -1;
     for (const std::string& answer : answers) {
         ASSERT_TRUE(eventually([&] {
@@ -686,24 +663,6 @@ TEST_F(WholeProgramInTmux, ThroughTeeTheDialogueIsShownLineByLineAndTheLogHoldsT
 namespace spiraldo {
 namespace {
 
-std::string program_pid(const Pane& pane) { return pane.file("pid").substr(0, pane.file("pid").find('\n')); }
-
-// The processor time the program has used, user and system, in clock ticks.
-long processor_ticks(const std::string& pid) {
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long user = 0;
-    long system = 0;
-    // After the name: state is field 3, utime field 14, stime field 15.
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-        if (number == 14) user = std::stol(field);
-        if (number == 15) system = std::stol(field);
-    }
-    return user + system;
-}
-
 TEST_F(WholeProgramInTmux, WaitingForAKeyTakesNoProcessorTime) {
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
@@ -712,7 +671,7 @@ TEST_F(WholeProgramInTmux, WaitingForAKeyTakesNoProcessorTime) {
     ASSERT_TRUE(pane.shows_model());
     ASSERT_EQ(pane.picture().cursor_column, 22);
 
-    const std::string pid = program_pid(pane);
+    const pid_t pid = pane.program_pid();
     const long before = processor_ticks(pid);
     std::this_thread::sleep_for(2s);
     // A busy wait would take most of the two seconds (200 ticks at 100 a second).
@@ -724,8 +683,8 @@ TEST_F(WholeProgramInTmux, WaitingForAKeyTakesNoProcessorTime) {
 // The waits of the program are all ppoll (system call 271 on x86-64, the
 // number of descriptors its second argument): the pause on the signal pipe
 // alone, with a time-out; the wait for a key on the pipe and the terminal.
-bool in_the_pause(const std::string& pid) {
-    const testing::SystemCall call = testing::system_call(std::stoi(pid));
+bool in_the_pause(pid_t pid) {
+    const testing::SystemCall call = testing::system_call(pid);
     return call.number == "271" && call.arguments.size() >= 2 && call.arguments[1] == "0x1";
 }
 
@@ -768,7 +727,7 @@ TEST_F(WholeProgramInTmux, TheWarningPauseOfFourteenHundredCountsLastsAboutOnePo
 TEST_F(WholeProgramInTmux, AResizeDuringTheWarningPauseIsDrawnAtOnceAndThePauseGoesOn) {
     Pane pane;
     const auto start = start_the_warning_pause(pane);
-    const std::string pid = program_pid(pane);
+    const pid_t pid = pane.program_pid();
     pane.resize(60, 20);
     ASSERT_TRUE(pane.shows_row(1, "Finestra troppo piccola (80x24)"));
     EXPECT_TRUE(in_the_pause(pid)) << "the notice came only after the pause";

@@ -1,0 +1,76 @@
+#pragma once
+// Nothing a test starts outlives the test process, however that ends. The
+// first time a test starts a process, a watchdog (watchdog.cpp) is started
+// with a mark that the test's environment carries from then on, and so does
+// everything started after it: the programs, tmux servers with their shells,
+// schedulers, print commands. The watchdog holds a pipe that only this
+// process writes to; when this process ends, by SIGKILL or a ctest timeout
+// too, the pipe closes and the watchdog kills every marked process and
+// removes the folders named to it.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace spiraldo::testing {
+
+inline constexpr const char* watch_variable = "SPIRALDO_TEST_WATCH";
+
+namespace watchdog_detail {
+inline int& pipe_end() {
+    static int end = -1;
+    return end;
+}
+inline void tell(const std::string& line) {
+    if (pipe_end() < 0) return;
+    const std::string text = line + "\n";
+    // One write of less than a pipe's atomic size: lines never mix.
+    [[maybe_unused]] const ssize_t written = ::write(pipe_end(), text.data(), text.size());
+}
+}  // namespace watchdog_detail
+
+// Starts the watchdog, once a process; idempotent.
+inline void watch_what_this_test_starts() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        const std::string mark = std::to_string(::getpid()) + "-" +
+                                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        // Twice forked, so that the watchdog is no child of this process: a
+        // ctest timeout kills the test's children with it.
+        const pid_t middle = ::fork();
+        if (middle == 0) {
+            if (::fork() == 0) {
+                ::dup2(ends[0], STDIN_FILENO);
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+                ::close_range(STDERR_FILENO + 1, ~0u, 0);
+                ::execl(SPIRALDO_TEST_WATCHDOG, SPIRALDO_TEST_WATCHDOG, mark.c_str(), static_cast<char*>(nullptr));
+            }
+            ::_exit(0);
+        }
+        ::close(ends[0]);
+        if (middle > 0) {
+            int status = 0;
+            ::waitpid(middle, &status, 0);
+        }
+        watchdog_detail::pipe_end() = ends[1];
+        ::setenv(watch_variable, mark.c_str(), 1);
+    });
+}
+
+// A folder the watchdog removes should this process end before it does.
+inline void watch_folder(const std::string& path) {
+    watch_what_this_test_starts();
+    watchdog_detail::tell("folder " + path);
+}
+inline void folder_removed(const std::string& path) { watchdog_detail::tell("removed " + path); }
+
+}  // namespace spiraldo::testing

@@ -49,6 +49,10 @@ int exit_status(pid_t child) {
 // terminal of a session of its own.
 pid_t start(const std::vector<std::string>& arguments, int in, int out, std::FILE* err,
             const std::string& terminal = "") {
+    const std::vector<std::string> words = testing::program_arguments(arguments);
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         // A program that started its dialogue on the terminal would wait
@@ -62,10 +66,7 @@ pid_t start(const std::vector<std::string>& arguments, int in, int out, std::FIL
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(fileno(err), STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(SPIRALDO_BINARY)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(SPIRALDO_BINARY, argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     return child;
@@ -218,7 +219,7 @@ TEST(CommandLine, OnATerminalOnlyTheAnswerIsWrittenAndTheSettingsStay) {
 
 TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
     // Standard error into the pipe, standard output onto a full device.
-    const testing::ProcessResult result = testing::run_shell("'" SPIRALDO_BINARY "' --version 2>&1 >/dev/full");
+    const testing::ProcessResult result = testing::run_shell(SPIRALDO_PROGRAM_COMMAND " --version 2>&1 >/dev/full");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "spiraldo: standard output: No space left on device\n");
 }

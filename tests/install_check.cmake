@@ -4,7 +4,9 @@
 # the menu entry with its icon and the software centre's metadata, which
 # carries the version as its release, each passed by its validator when that
 # is installed.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P install_check.cmake
+# EMULATOR, when set, is the command line that runs the target's programs in
+# a cross build.
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... [-DEMULATOR=...] -P install_check.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/usr/local
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -23,7 +25,8 @@ foreach(installed ${program} ${manual} ${desktop_entry} ${icon} ${metainfo})
   endif()
 endforeach()
 
-execute_process(COMMAND ${program} INPUT_FILE /dev/null RESULT_VARIABLE status OUTPUT_QUIET)
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${program} INPUT_FILE /dev/null RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the installed program ended with ${status}")
 endif()

@@ -59,7 +59,7 @@ protected:
         const int input = ::open(keys().c_str(), O_RDONLY | O_CLOEXEC);
         auto program = std::make_unique<TestProcess>("ulimit -c 0; exec env " + environment + "SPIRALDO_PRINTER=" +
                                                          shell_quoted("|" + first_words() + command) +
-                                                         " " SPIRALDO_BINARY,
+                                                         " " SPIRALDO_PROGRAM_COMMAND,
                                                      input);
         ::close(input);
         return program;

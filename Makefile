@@ -8,8 +8,12 @@ FUZZ_SECONDS ?= 60
 DEB_DIR ?= build-deb
 
 SANITIZE_BUILD ?= build-sanitize
+# The architecture of a cross build (Debian's name), and where it is built.
+ARCH ?= arm64
+CROSS_BUILD ?= build-$(ARCH)
+CROSS_ARCHES = $(basename $(filter-out debian-cross.cmake,$(notdir $(wildcard cmake/toolchains/*.cmake))))
 
-.PHONY: all build configure run test sanitize clean install deb bench fuzz
+.PHONY: all build configure run test sanitize cross clean install deb bench fuzz
 
 all: build
 
@@ -42,6 +46,13 @@ test: build
 # library's assertions, in a build of its own, as CI runs it.
 sanitize:
 	$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS) -DSPIRALDO_SANITIZE=ON" JOBS=$(JOBS)
+
+# The suite built for another architecture with Debian's cross compiler and
+# run here under qemu-user (cmake/toolchains/ARCH.cmake), in a build of its
+# own, as CI runs it: make cross ARCH=armhf.
+cross:
+	@$(if $(filter $(ARCH),$(CROSS_ARCHES)),:,echo "no cross build for ARCH=$(ARCH): one of $(CROSS_ARCHES)" >&2; exit 2)
+	$(MAKE) test BUILD=$(CROSS_BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$(ARCH).cmake" JOBS=$(JOBS)
 
 # The program and its manual page; DESTDIR, when set, is put before PREFIX.
 install: configure
@@ -87,4 +98,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR) $(foreach arch,$(CROSS_ARCHES),build-$(arch))

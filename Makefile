@@ -60,13 +60,17 @@ install: configure
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, its suite run during the build unless
-# DEB_BUILD_OPTIONS=nocheck. dpkg-buildpackage writes beside the tree: what the
-# .changes lists, and the .changes itself, is moved from there into DEB_DIR.
+# DEB_BUILD_OPTIONS=nocheck; DEB_ARCH=arm64 (any architecture with its cross
+# compiler and libraries installed) cross-builds it, without its suite.
+# dpkg-buildpackage writes beside the tree: what the .changes lists, and the
+# .changes itself, is moved from there into DEB_DIR.
+DEB_ARCH ?=
+deb_cross = $(if $(DEB_ARCH),--host-arch=$(DEB_ARCH) --build-profiles=nocheck)
 deb:
 	rm -rf $(DEB_DIR)
-	dpkg-buildpackage -us -uc -b -j$(JOBS) --post-clean
+	$(if $(DEB_ARCH),DEB_BUILD_OPTIONS="$(strip $(DEB_BUILD_OPTIONS) nocheck)") dpkg-buildpackage -us -uc -b -j$(JOBS) $(deb_cross) --post-clean
 	mkdir -p $(DEB_DIR)
-	changes=../spiraldo_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture -q DEB_HOST_ARCH).changes && \
+	changes=../spiraldo_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture $(if $(DEB_ARCH),-a $(DEB_ARCH)) -q DEB_HOST_ARCH 2>/dev/null).changes && \
 	for file in $$(sed -n 's/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' $$changes); do mv -f ../$$file $(DEB_DIR)/; done && \
 	mv -f $$changes $(DEB_DIR)/
 	ls $(DEB_DIR)

@@ -13,7 +13,7 @@ ARCH ?= arm64
 CROSS_BUILD ?= build-$(ARCH)
 CROSS_ARCHES = $(basename $(filter-out debian-cross.cmake,$(notdir $(wildcard cmake/toolchains/*.cmake))))
 
-.PHONY: all build configure run test sanitize cross clean install deb bench fuzz
+.PHONY: all build configure run test sanitize cross clean install deb bench fuzz wide-check wide-soak
 
 all: build
 
@@ -84,6 +84,21 @@ bench:
 	bench/process_bench $(BENCH_BUILD)/spiraldo
 	bench/terminal_bytes $(BENCH_BUILD)/spiraldo
 	bench/echo_latency $(BENCH_BUILD)/spiraldo
+
+# The long run of the comparison of the software extended type with the
+# x87's long double: WIDE_ROUNDS rounds of every operation and conversion.
+WIDE_ROUNDS ?= 100000000
+WIDE_THREADS ?= 4
+wide-check:
+	cmake -S . -B $(BENCH_BUILD) -DSPIRALDO_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target spiraldo_wide_differential
+	$(BENCH_BUILD)/spiraldo_wide_differential $(WIDE_ROUNDS) $(WIDE_THREADS)
+
+# The soak's sessions through BUILD and a build with the software extended
+# type: the same screens and printed bytes, byte for byte.
+PORTABLE_BUILD ?= build-portable
+wide-soak:
+	JOBS=$(JOBS) tests/same_output_in_both_wide_builds $(BUILD) $(PORTABLE_BUILD)
 
 # The fuzz targets (clang with its fuzzer runtime): whole sessions, the
 # terminal's key decoder and the renderer, which share FUZZ_SECONDS evenly.

@@ -109,10 +109,22 @@ std::string reference_format(float value) {
     return out;
 }
 
+// How many bit patterns the check across the whole range takes: 100,000, or
+// as many as SPIRALDO_FORMAT_PATTERNS says (fewer where the suite runs under
+// an emulator, where each exact expansion is slow; more for a longer look).
+int format_patterns() {
+    const char* setting = std::getenv("SPIRALDO_FORMAT_PATTERNS");
+    const int patterns = setting != nullptr ? std::atoi(setting) : 0;
+    return patterns > 0 ? patterns : 100000;
+}
+
 TEST(FormatNumber, AgreesWithTheExactExpansionAcrossTheWholeRange) {
+    const int patterns = format_patterns();
+    if (patterns != 100000)
+        std::printf("SPIRALDO_FORMAT_PATTERNS: %d bit patterns instead of 100000\n", patterns);
     std::uint32_t bits = 12345;
     int checked = 0;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < patterns; ++i) {
         bits = bits * 1664525u + 1013904223u;  // a fixed sequence of bit patterns
         float value;
         std::memcpy(&value, &bits, sizeof value);
@@ -120,7 +132,7 @@ TEST(FormatNumber, AgreesWithTheExactExpansionAcrossTheWholeRange) {
         ASSERT_EQ(format_number(value), reference_format(value)) << std::hexfloat << value;
         ++checked;
     }
-    EXPECT_GT(checked, 90000);
+    EXPECT_GT(checked, patterns * 9 / 10);  // NaN and infinity are a 1/128 of the patterns
 }
 
 // The places where the rounding decides: the floats next to every power of

@@ -418,6 +418,37 @@ struct SoakBlock {
 
 std::ostream& operator<<(std::ostream& out, const SoakBlock& block) { return out << "block" << block.index; }
 
+// Where the sessions' screens and printed bytes are written when
+// SPIRALDO_SOAK_TRANSCRIPTS names a folder, one file a block: two builds of
+// the program compared byte for byte (tests/same_output_in_both_wide_builds).
+class TranscriptRecord {
+public:
+    explicit TranscriptRecord(int block) {
+        const char* folder = std::getenv("SPIRALDO_SOAK_TRANSCRIPTS");
+        if (folder == nullptr || *folder == '\0') return;
+        const std::string path = std::string(folder) + "/block" + std::to_string(block) + ".txt";
+        file_ = std::fopen(path.c_str(), "wb");
+        if (file_ == nullptr) ADD_FAILURE() << "cannot write " << path;
+    }
+    ~TranscriptRecord() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    TranscriptRecord(const TranscriptRecord&) = delete;
+    TranscriptRecord& operator=(const TranscriptRecord&) = delete;
+
+    void add(std::uint64_t seed, const SessionResult& result) {
+        if (file_ == nullptr) return;
+        std::fprintf(file_, "== session %llu, status %d, the screen\n", static_cast<unsigned long long>(seed), result.status);
+        std::fwrite(result.transcript.data(), 1, result.transcript.size(), file_);
+        std::fprintf(file_, "== the printer\n");
+        std::fwrite(result.printed.data(), 1, result.printed.size(), file_);
+        std::fputc('\n', file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
 constexpr std::uint64_t base_seed = 20240611;
 constexpr int sessions_per_block = 600;
 
@@ -427,6 +458,7 @@ TEST_P(Soak, EverySessionEndsCleanly) {
     Watchdog watchdog(std::chrono::seconds(60));
     int failures = 0;
     ReportCheck reports;
+    TranscriptRecord record(GetParam().index);
     for (int i = 0; i < sessions_per_block && failures < 3; ++i) {
         const std::uint64_t seed = base_seed + static_cast<std::uint64_t>(GetParam().index) * sessions_per_block +
                                    static_cast<std::uint64_t>(i);
@@ -434,6 +466,7 @@ TEST_P(Soak, EverySessionEndsCleanly) {
         const std::string bytes = maker.make();
         watchdog.begin(seed, bytes);
         const SessionResult result = run_watched_session(bytes);
+        record.add(seed, result);
 
         std::vector<std::string> faults = session_faults(result, maker.typed_nan_letters);
         reports.check(result.transcript, result.printed, faults);

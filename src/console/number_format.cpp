@@ -1,13 +1,16 @@
 #include "console/number_format.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace spiraldo {
+
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
+              "SPIRALDO needs float to be IEEE 754 binary32: its bits are read as such here");
 
 namespace {
 
@@ -82,17 +85,67 @@ Decimal round_expansion_to_seven_digits(double magnitude) {
     return decimal;
 }
 
-__extension__ typedef unsigned __int128 uint128;
+// An unsigned integer below 2^128 in four 32-bit limbs, the least significant
+// first: the products and quotients of the integer path below, with only the
+// 32 x 32 -> 64 bit arithmetic that every target has.
+struct Limbs {
+    std::uint32_t limb[4] = {0, 0, 0, 0};
+};
 
-constexpr std::array<uint128, 32> powers_of_ten = [] {
-    std::array<uint128, 32> powers{};
-    uint128 power = 1;
-    for (uint128& p : powers) {
-        p = power;
-        power *= 10;
+constexpr std::uint32_t billion = 1000000000u;
+constexpr std::uint32_t small_powers_of_ten[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, billion};
+
+void multiply_by(Limbs& n, std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : n.limb) {
+        const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+        limb = static_cast<std::uint32_t>(product);
+        carry = product >> 32;
     }
-    return powers;
-}();
+}
+
+void divide_by(Limbs& n, std::uint32_t divisor) {  // floor(n / divisor)
+    std::uint64_t remainder = 0;
+    for (int i = 3; i >= 0; --i) {
+        const std::uint64_t part = remainder << 32 | n.limb[i];
+        n.limb[i] = static_cast<std::uint32_t>(part / divisor);
+        remainder = part % divisor;
+    }
+}
+
+// n x 10^k, or floor(n / 10^k), nine decimal places at a time:
+// floor(floor(x / a) / b) is floor(x / (a b)).
+void scale_by_power_of_ten(Limbs& n, int k, bool up) {
+    for (; k > 0; k -= 9) {
+        const std::uint32_t factor = k >= 9 ? billion : small_powers_of_ten[k];
+        if (up) {
+            multiply_by(n, factor);
+        } else {
+            divide_by(n, factor);
+        }
+    }
+}
+
+// m x 2^shift, or floor(m / 2^-shift), for m below 2^24 and a result below 2^128.
+Limbs shifted(std::uint32_t m, int shift) {
+    Limbs n;
+    if (shift >= 0) {
+        const int limb = shift / 32, bit = shift % 32;
+        n.limb[limb] = m << bit;
+        if (bit != 0 && limb + 1 < 4) n.limb[limb + 1] = m >> (32 - bit);
+    } else if (shift > -32) {
+        n.limb[0] = m >> -shift;
+    }
+    return n;
+}
+
+// The low 32 bits of floor(n / 2^shift), 0 <= shift < 128.
+std::uint32_t low_bits_after_shift(const Limbs& n, int shift) {
+    const int limb = shift / 32, bit = shift % 32;
+    std::uint32_t low = n.limb[limb] >> bit;
+    if (bit != 0 && limb + 1 < 4) low |= n.limb[limb + 1] << (32 - bit);
+    return low;
+}
 
 // The first eight significant digits of a positive float's exact value, cut
 // (not rounded), worked out in integers: the value is m x 2^e with m below
@@ -105,32 +158,35 @@ bool leading_eight_digits(float magnitude, std::uint32_t& eight, int& point) {
     const int biased = static_cast<int>(bits >> 23) & 0xff;
     const int binary_exponent = biased - 127;  // the value lies in [2^b, 2^(b+1))
     if (biased == 0 || biased == 0xff || binary_exponent < -79) return false;
-    const std::uint64_t mantissa = (bits & 0x7fffffu) | 0x800000u;
+    const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     const int e = binary_exponent - 23;  // the value is mantissa x 2^e
 
     // floor(b x log10 2), exact over the whole float range: the value's decimal
     // exponent is d or d + 1, so the value x 10^(7 - d) lies in [10^7, 10^9).
     int d = (binary_exponent * 1233) >> 12;
     const int k = 7 - d;
-    uint128 scaled;
+    std::uint32_t scaled;
     if (k >= 0) {
-        const uint128 n = mantissa * powers_of_ten[k];  // k at most 31: below 2^128
-        scaled = e >= 0 ? n << e : n >> -e;
+        // k at most 31: mantissa x 10^k is below 2^128. Up to 10^8 the
+        // exponent e is below 4, so a positive one shifts a product below 10^9.
+        Limbs n = shifted(mantissa, 0);
+        scale_by_power_of_ten(n, k, true);
+        if (e >= 0) {
+            scaled = low_bits_after_shift(n, 0) << e;
+        } else {
+            scaled = low_bits_after_shift(n, -e);
+        }
     } else {
         // At 10^8 and above e is positive and the value an integer below 2^128.
-        const uint128 n = static_cast<uint128>(mantissa) << e;
-        const uint128 divisor = powers_of_ten[-k];
-        if (n >> 64 == 0) {
-            scaled = static_cast<std::uint64_t>(n) / static_cast<std::uint64_t>(divisor);
-        } else {
-            scaled = n / divisor;
-        }
+        Limbs n = shifted(mantissa, e);
+        scale_by_power_of_ten(n, -k, false);
+        scaled = n.limb[0];
     }
     if (scaled >= 100000000u) {
         scaled /= 10;  // floor(floor(x) / 10) is floor(x / 10)
         ++d;
     }
-    eight = static_cast<std::uint32_t>(scaled);
+    eight = scaled;
     point = d + 1;
     return true;
 }

@@ -118,7 +118,7 @@ NumberScan scan_number(std::string_view text) {
         // Too small for a double: zero, with the sign typed.
         value = number.front() == '-' ? -0.0 : 0.0;
     }
-    if (std::fabs(static_cast<Wide>(value)) >= float_overflow_threshold) {
+    if (beyond_float_range(Wide{value})) {
         scan.overflow = true;
         return scan;
     }

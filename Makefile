@@ -12,6 +12,10 @@ SANITIZE_BUILD ?= build-sanitize
 ARCH ?= arm64
 CROSS_BUILD ?= build-$(ARCH)
 CROSS_ARCHES = $(basename $(filter-out debian-cross.cmake,$(notdir $(wildcard cmake/toolchains/*.cmake))))
+# The architectures whose libraries come unpacked into a tree of their own
+# (cmake/toolchains/unpack-sysroot), multiarch not installing them here.
+SYSROOT_ARCHES = s390x
+CROSS_SYSROOT = $(if $(filter $(ARCH),$(SYSROOT_ARCHES)),$(CURDIR)/$(CROSS_BUILD)-root)
 
 .PHONY: all build configure run test sanitize cross clean install deb bench fuzz wide-check wide-soak
 
@@ -52,7 +56,9 @@ sanitize:
 # own, as CI runs it: make cross ARCH=armhf.
 cross:
 	@$(if $(filter $(ARCH),$(CROSS_ARCHES)),:,echo "no cross build for ARCH=$(ARCH): one of $(CROSS_ARCHES)" >&2; exit 2)
-	$(MAKE) test BUILD=$(CROSS_BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$(ARCH).cmake" JOBS=$(JOBS)
+	$(if $(CROSS_SYSROOT),cmake/toolchains/unpack-sysroot $(ARCH) $(CROSS_SYSROOT))
+	$(MAKE) test BUILD=$(CROSS_BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS) \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$(ARCH).cmake $(if $(CROSS_SYSROOT),-DSPIRALDO_CROSS_SYSROOT=$(CROSS_SYSROOT))"
 
 # The program and its manual page; DESTDIR, when set, is put before PREFIX.
 install: configure
@@ -117,4 +123,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR) $(foreach arch,$(CROSS_ARCHES),build-$(arch))
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR) $(foreach arch,$(CROSS_ARCHES),build-$(arch)) $(foreach arch,$(SYSROOT_ARCHES),build-$(arch)-root)

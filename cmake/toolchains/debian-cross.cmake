@@ -12,7 +12,13 @@ set(CMAKE_CXX_COMPILER ${SPIRALDO_CROSS_TRIPLET}-g++)
 
 # The target's libraries and CMake packages are found by their multiarch
 # folder (/usr/lib/TRIPLET), the build machine's are not looked at; an
-# unpacked tree is searched first.
+# unpacked tree is searched first. The checks CMake compiles read this file
+# again: they are handed the tree too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SPIRALDO_CROSS_SYSROOT)
+if(SPIRALDO_CROSS_SYSROOT_REQUIRED AND NOT SPIRALDO_CROSS_SYSROOT)
+  message(FATAL_ERROR "a build for ${SPIRALDO_CROSS_TRIPLET} needs its libraries unpacked: "
+                      "cmake/toolchains/unpack-sysroot ARCH FOLDER, then -DSPIRALDO_CROSS_SYSROOT=FOLDER")
+endif()
 if(SPIRALDO_CROSS_SYSROOT)
   set(CMAKE_FIND_ROOT_PATH ${SPIRALDO_CROSS_SYSROOT} /)
 endif()

@@ -94,6 +94,10 @@ TEST_P(EndSignalWhileACommandRuns, EndsTheWaitAtOnceAndNothingIsQueued) {
     const auto program = start("sleep 98; lp -d test", scheduler.environment());
     const pid_t group = command_group();
     ASSERT_GT(group, 0);
+    // The signal comes once the program waits for the command to end, the
+    // report written into the command's pipe: not while it is still writing
+    // it, which a slow machine (or an emulator) makes likely.
+    ASSERT_TRUE(testing::wait_for_system_call(program->pid(), "230"));  // clock_nanosleep
 
     const auto signalled = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(program->pid(), GetParam().number), 0);

@@ -1,5 +1,6 @@
 #include "console/number_format.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -95,6 +96,16 @@ struct Limbs {
 constexpr std::uint32_t billion = 1000000000u;
 constexpr std::uint32_t small_powers_of_ten[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, billion};
 
+constexpr auto powers_of_five = [] {
+    std::array<std::uint64_t, 28> powers{};  // 5^27 < 2^64
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+        p = power;
+        power *= 5;
+    }
+    return powers;
+}();
+
 void multiply_by(Limbs& n, std::uint32_t factor) {
     std::uint64_t carry = 0;
     for (std::uint32_t& limb : n.limb) {
@@ -158,7 +169,7 @@ bool leading_eight_digits(float magnitude, std::uint32_t& eight, int& point) {
     const int biased = static_cast<int>(bits >> 23) & 0xff;
     const int binary_exponent = biased - 127;  // the value lies in [2^b, 2^(b+1))
     if (biased == 0 || biased == 0xff || binary_exponent < -79) return false;
-    const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
+    const std::uint64_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     const int e = binary_exponent - 23;  // the value is mantissa x 2^e
 
     // floor(b x log10 2), exact over the whole float range: the value's decimal
@@ -166,10 +177,20 @@ bool leading_eight_digits(float magnitude, std::uint32_t& eight, int& point) {
     int d = (binary_exponent * 1233) >> 12;
     const int k = 7 - d;
     std::uint32_t scaled;
-    if (k >= 0) {
+    // 10^k is 5^k x 2^k: the power of five in 64 bits, the power of two a shift.
+    const int shift = e + k;
+    if (k >= 0 && k <= 17 && shift > -64) {
+        // 2^24 x 5^17 < 2^64: values down to about 1E-10.
+        const std::uint64_t n = mantissa * powers_of_five[k];
+        scaled = static_cast<std::uint32_t>(shift >= 0 ? n << shift : n >> -shift);
+    } else if (k < 0 && -k <= 27 && shift >= 0 && shift <= 40) {
+        // m x 2^e / 10^-k is (m x 2^(e + k)) / 5^-k, e + k being at least 3 from
+        // 10^8 up: values up to about 1E+24.
+        scaled = static_cast<std::uint32_t>((mantissa << shift) / powers_of_five[-k]);
+    } else if (k >= 0) {
         // k at most 31: mantissa x 10^k is below 2^128. Up to 10^8 the
         // exponent e is below 4, so a positive one shifts a product below 10^9.
-        Limbs n = shifted(mantissa, 0);
+        Limbs n = shifted(static_cast<std::uint32_t>(mantissa), 0);
         scale_by_power_of_ten(n, k, true);
         if (e >= 0) {
             scaled = low_bits_after_shift(n, 0) << e;
@@ -178,7 +199,7 @@ bool leading_eight_digits(float magnitude, std::uint32_t& eight, int& point) {
         }
     } else {
         // At 10^8 and above e is positive and the value an integer below 2^128.
-        Limbs n = shifted(mantissa, e);
+        Limbs n = shifted(static_cast<std::uint32_t>(mantissa), e);
         scale_by_power_of_ten(n, -k, false);
         scaled = n.limb[0];
     }

@@ -52,6 +52,8 @@ public:
     void watch_waits(WaitWatch* watch) { watch_ = watch; }
 
 protected:
+    // What the waits look at, for a device that hands its work to another.
+    WaitWatch* watch() const { return watch_; }
     // Raises what the watch found (a break key, a request to end).
     void look_meanwhile() const {
         if (watch_ != nullptr) watch_->look_meanwhile();

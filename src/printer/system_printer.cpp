@@ -47,10 +47,19 @@ PrinterChoice system_printer_choice() {
     return {parallel_port, false};
 }
 
-std::unique_ptr<PrinterDevice> make_system_printer() {
-    PrinterChoice choice = system_printer_choice();
-    if (choice.is_command()) return std::make_unique<PrintCommandDevice>(choice.target.substr(1));
-    return std::make_unique<LinePrinterDevice>(std::move(choice.target), choice.from_environment);
+void SystemPrinter::open() {
+    if (!device_) {
+        PrinterChoice choice = system_printer_choice();
+        if (choice.is_command()) {
+            device_ = std::make_unique<PrintCommandDevice>(choice.target.substr(1));
+        } else {
+            device_ = std::make_unique<LinePrinterDevice>(std::move(choice.target), choice.from_environment);
+        }
+    }
+    device_->watch_waits(watch());
+    device_->open();
 }
+
+std::unique_ptr<PrinterDevice> make_system_printer() { return std::make_unique<SystemPrinter>(); }
 
 }  // namespace spiraldo

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/printer.h"
 
@@ -21,6 +22,23 @@ struct PrinterChoice {
 // port, /dev/lp0, when that character device exists; the system spooler, |lp,
 // when an lp command is on the PATH; and /dev/lp0 when there is neither.
 PrinterChoice system_printer_choice();
+
+// The printer of this machine, chosen when the first report goes to it, so
+// that a session that never prints touches no device and searches no PATH.
+// The choice then holds for the rest of the session.
+class SystemPrinter final : public PrinterDevice {
+public:
+    void open() override;
+    void write(std::string_view bytes) override { device_->write(bytes); }
+    void end_job() override { device_->end_job(); }
+    void close() override {
+        if (device_) device_->close();
+    }
+    bool take_screen_overwritten() override { return device_ && device_->take_screen_overwritten(); }
+
+private:
+    std::unique_ptr<PrinterDevice> device_;
+};
 
 std::unique_ptr<PrinterDevice> make_system_printer();
 

@@ -26,12 +26,10 @@ static_assert(std::numeric_limits<float>::is_iec559 && FLT_RADIX == 2 && FLT_MAN
 #if !defined(SPIRALDO_PORTABLE_WIDE) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381
 // The x87's 80-bit format, which rounds to nearest unless a program asks
 // otherwise; this one never does.
-#define SPIRALDO_NATIVE_WIDE 1
 static_assert(std::numeric_limits<long double>::round_style == std::round_to_nearest);
 using Wide = long double;
 inline constexpr Wide float_overflow_threshold = 0x1p128L - 0x1p103L;
 #else
-#define SPIRALDO_NATIVE_WIDE 0
 using Wide = Extended;
 inline constexpr Wide float_overflow_threshold = Extended::from_parts(false, 0xffffff8000000000u, 127);
 #endif

@@ -58,12 +58,14 @@ public:
         fs::create_symlink(cups_daemon_folder, folder_ / "bin/daemon");
 
         // The backend of a raw queue: the job's bytes, unchanged, into a file
-        // named by the job's number. Only the owner may run it, so that a
-        // scheduler started by root runs it as root, able to write here.
+        // named by the job's number, and its title beside them. Only the owner
+        // may run it, so that a scheduler started by root runs it as root, able
+        // to write here.
         const fs::path backend = folder_ / "bin/backend/keep";
         std::ofstream(backend) << "#!/bin/sh\n"
                                   "[ $# -eq 0 ] && { echo 'direct keep \"Unknown\" \"Job keeper\"'; exit 0; }\n"
                                   "folder=${DEVICE_URI#keep:}\n"
+                                  "printf '%s' \"$3\" > \"$folder/$1.title\"\n"
                                   "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$folder/$1.part\" &&\n"
                                   "mv \"$folder/$1.part\" \"$folder/$1\"\n";
         fs::permissions(backend, fs::perms::owner_all);
@@ -123,14 +125,15 @@ public:
 
     // The bytes of every job the queue has printed, in the order of the jobs.
     std::vector<std::string> jobs(const std::string& queue) const {
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(jobs_folder(queue)))
-            if (entry.path().extension() != ".part") files.push_back(entry.path());
-        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-            return std::stoi(a.filename().string()) < std::stoi(b.filename().string());
-        });
         std::vector<std::string> out;
-        for (const auto& file : files) out.push_back(file_contents(file));
+        for (const auto& file : job_files(queue)) out.push_back(file_contents(file));
+        return out;
+    }
+
+    // The title of every job the queue has printed, in the order of the jobs.
+    std::vector<std::string> titles(const std::string& queue) const {
+        std::vector<std::string> out;
+        for (auto file : job_files(queue)) out.push_back(file_contents(file.replace_extension(".title")));
         return out;
     }
 
@@ -148,6 +151,17 @@ public:
 
 private:
     std::filesystem::path jobs_folder(const std::string& queue) const { return folder_ / "jobs" / queue; }
+
+    // The files of the jobs printed whole, named by their numbers, in order.
+    std::vector<std::filesystem::path> job_files(const std::string& queue) const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(jobs_folder(queue)))
+            if (!entry.path().has_extension()) files.push_back(entry.path());
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            return std::stoi(a.filename().string()) < std::stoi(b.filename().string());
+        });
+        return files;
+    }
 
     TemporaryFolder made_{"cups"};
     std::filesystem::path folder_;

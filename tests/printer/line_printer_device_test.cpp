@@ -369,6 +369,36 @@ TEST_F(PrinterDeviceTest, SystemPrinterComesFromTheEnvironmentOrTheMachine) {
     }
 }
 
+// The system printer is chosen when the first report goes to it, not when it
+// is made, and that choice then holds for every later report.
+TEST_F(PrinterDeviceTest, SystemPrinterIsChosenByTheFirstReport) {
+    const char* saved = std::getenv("SPIRALDO_PRINTER");
+    const std::string saved_value = saved ? saved : "";
+    const auto report = [](PrinterChannel& channel, const char* text) {
+        channel.print_item(text);
+        channel.end_line();
+        channel.end_report();
+    };
+
+    ::setenv("SPIRALDO_PRINTER", path("at-start.txt").c_str(), 1);
+    const auto printer = make_system_printer();
+    PrinterChannel channel(*printer);
+    ::setenv("SPIRALDO_PRINTER", path("at-first-report.txt").c_str(), 1);
+    report(channel, "PRIMO");
+    ::setenv("SPIRALDO_PRINTER", path("later.txt").c_str(), 1);
+    report(channel, "SECONDO");
+    channel.close();
+
+    EXPECT_FALSE(fs::exists(path("at-start.txt")));
+    EXPECT_EQ(contents(path("at-first-report.txt")), "PRIMO\r\nSECONDO\r\n");
+    EXPECT_FALSE(fs::exists(path("later.txt")));
+    if (saved) {
+        ::setenv("SPIRALDO_PRINTER", saved_value.c_str(), 1);
+    } else {
+        ::unsetenv("SPIRALDO_PRINTER");
+    }
+}
+
 // The message as a text, so that equal texts compare equal wherever they are held.
 std::string text_of(const char* message) { return message ? message : "(ready)"; }
 

@@ -75,6 +75,18 @@ TEST_F(SpoolerRun, TwoReportsAreTwoJobsEachAsAPrinterFileGetsIt) {
     EXPECT_EQ(scheduler_->jobs("test"), (std::vector<std::string>{half, half}));
 }
 
+// A report comes to the spooler on its standard input, which names the job
+// "(stdin)"; lp's own option gives it a title, which a PDF printer takes for
+// the name of its file.
+TEST_F(SpoolerRun, JobIsTitledByTheSpoolersOwnOption) {
+    const std::string keys = typical_entries + "\\nS\\n3\\n";
+    EXPECT_EQ(run(keys, "|lp -d test").status, 0);
+    EXPECT_EQ(run(keys, "|lp -d test -t trasformatore-100VA").status, 0);
+    ASSERT_TRUE(scheduler_->idle("test"));
+    EXPECT_EQ(scheduler_->titles("test"), (std::vector<std::string>{"(stdin)", "trasformatore-100VA"}));
+    EXPECT_EQ(scheduler_->jobs("test"), (std::vector<std::string>{report_bytes, report_bytes}));
+}
+
 struct SpoolerFault {
     const char* label;
     const char* failing_command;  // what the command does the first time

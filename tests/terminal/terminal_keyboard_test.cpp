@@ -9,6 +9,7 @@
 
 #include "byte_keys.h"
 #include "console/keyboard.h"
+#include "harness/terminfo_entry.h"
 #include "terminal/terminal_key_decoder.h"
 #include "terminal/terminfo.h"
 
@@ -100,6 +101,8 @@ std::string keys_decoded(const DecoderCase& c) {
 }
 
 TEST_P(TerminalKeys, GiveTheirKeys) {
+    if (!testing::terminfo_entry_installed(GetParam().terminal))
+        GTEST_SKIP() << testing::missing_entry_reason(GetParam().terminal);
     ASSERT_NE(std::setlocale(LC_CTYPE, GetParam().locale), nullptr);
     EXPECT_EQ(keys_decoded(GetParam()), GetParam().keys);
 }

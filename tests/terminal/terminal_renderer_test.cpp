@@ -17,6 +17,7 @@
 #include "doubles/memory_printer_device.h"
 #include "doubles/scripted_keyboard.h"
 #include "capability_sets.h"
+#include "harness/terminfo_entry.h"
 #include "replayed_drawing.h"
 #include "state/calc_state.h"
 #include "terminal/terminal_renderer.h"
@@ -164,6 +165,7 @@ TEST_P(PatternParameters, AreTakenOrThePatternIsNotUsed) {
     const ParameterCase& c = GetParam();
     std::string pattern = c.capability;
     if (c.terminal != nullptr) {
+        if (!testing::terminfo_entry_installed(c.terminal)) GTEST_SKIP() << testing::missing_entry_reason(c.terminal);
         ASSERT_TRUE(load_terminfo(c.terminal, STDOUT_FILENO)) << c.terminal << " (Debian package ncurses-term)";
         pattern = terminfo_pattern(c.capability);
         ASSERT_FALSE(pattern.empty());

@@ -32,6 +32,7 @@
 #include "harness/private_scheduler.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
+#include "harness/terminfo_entry.h"
 #include "harness/tmux_pane.h"
 #include "start_up_screen.h"
 #include "typical_run.h"
@@ -848,6 +849,8 @@ class TerminalReport : public WholeProgramInTmux, public ::testing::WithParamInt
 // a report between the keys of an answer types nothing into it and rings
 // the bell, as any key that cannot be taken.
 TEST_P(TerminalReport, IsOneKeyThatCannotBeTaken) {
+    if (!testing::terminfo_entry_installed(GetParam().type))
+        GTEST_SKIP() << testing::missing_entry_reason(GetParam().type);
     Pane pane(std::string("env TERM=") + GetParam().type);
     expect_power_answer(pane, {text("10"), GetParam().bytes, text("0")}, "100");
 }
@@ -882,6 +885,7 @@ class EraseKey : public WholeProgramInTmux, public ::testing::WithParamInterface
 // folder of the test's own.
 TEST_P(EraseKey, FollowsTheEntryAndTheTerminalsEraseCharacter) {
     const std::string type = GetParam().keys_of;
+    if (!testing::terminfo_entry_installed(type)) GTEST_SKIP() << testing::missing_entry_reason(type);
     TemporaryFolder terminfo("terminfo");
     ASSERT_TRUE(terminfo.made());
     const std::string folder = shell_quoted(terminfo.path().string());

@@ -8,8 +8,16 @@ FUZZ_SECONDS ?= 60
 DEB_DIR ?= build-deb
 
 SANITIZE_BUILD ?= build-sanitize
+# The architecture of a cross build (Debian's name), and where it is built.
+ARCH ?= arm64
+CROSS_BUILD ?= build-$(ARCH)
+CROSS_ARCHES = $(basename $(filter-out debian-cross.cmake,$(notdir $(wildcard cmake/toolchains/*.cmake))))
+# The architectures whose libraries come unpacked into a tree of their own
+# (cmake/toolchains/unpack-sysroot), multiarch not installing them here.
+SYSROOT_ARCHES = s390x
+CROSS_SYSROOT = $(if $(filter $(ARCH),$(SYSROOT_ARCHES)),$(CURDIR)/$(CROSS_BUILD)-root)
 
-.PHONY: all build configure run test sanitize clean install deb bench fuzz wide-check wide-soak
+.PHONY: all build configure run test sanitize cross clean install deb bench fuzz wide-check wide-soak
 
 all: build
 
@@ -43,19 +51,32 @@ test: build
 sanitize:
 	$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(CMAKE_FLAGS) -DSPIRALDO_SANITIZE=ON" JOBS=$(JOBS)
 
+# The suite built for another architecture with Debian's cross compiler and
+# run here under qemu-user (cmake/toolchains/ARCH.cmake), in a build of its
+# own, as CI runs it: make cross ARCH=armhf.
+cross:
+	@$(if $(filter $(ARCH),$(CROSS_ARCHES)),:,echo "no cross build for ARCH=$(ARCH): one of $(CROSS_ARCHES)" >&2; exit 2)
+	$(if $(CROSS_SYSROOT),cmake/toolchains/unpack-sysroot $(ARCH) $(CROSS_SYSROOT))
+	$(MAKE) test BUILD=$(CROSS_BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS) \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$(ARCH).cmake $(if $(CROSS_SYSROOT),-DSPIRALDO_CROSS_SYSROOT=$(CROSS_SYSROOT))"
+
 # The program and its manual page; DESTDIR, when set, is put before PREFIX.
 install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target spiraldo
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, its suite run during the build unless
-# DEB_BUILD_OPTIONS=nocheck. dpkg-buildpackage writes beside the tree: what the
-# .changes lists, and the .changes itself, is moved from there into DEB_DIR.
+# DEB_BUILD_OPTIONS=nocheck; DEB_ARCH=arm64 (any architecture with its cross
+# compiler and libraries installed) cross-builds it, without its suite.
+# dpkg-buildpackage writes beside the tree: what the .changes lists, and the
+# .changes itself, is moved from there into DEB_DIR.
+DEB_ARCH ?=
+deb_cross = $(if $(DEB_ARCH),--host-arch=$(DEB_ARCH) --build-profiles=nocheck)
 deb:
 	rm -rf $(DEB_DIR)
-	dpkg-buildpackage -us -uc -b -j$(JOBS) --post-clean
+	$(if $(DEB_ARCH),DEB_BUILD_OPTIONS="$(strip $(DEB_BUILD_OPTIONS) nocheck)") dpkg-buildpackage -us -uc -b -j$(JOBS) $(deb_cross) --post-clean
 	mkdir -p $(DEB_DIR)
-	changes=../spiraldo_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture -q DEB_HOST_ARCH).changes && \
+	changes=../spiraldo_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture $(if $(DEB_ARCH),-a $(DEB_ARCH)) -q DEB_HOST_ARCH 2>/dev/null).changes && \
 	for file in $$(sed -n 's/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' $$changes); do mv -f ../$$file $(DEB_DIR)/; done && \
 	mv -f $$changes $(DEB_DIR)/
 	ls $(DEB_DIR)
@@ -102,7 +123,7 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR) $(foreach arch,$(CROSS_ARCHES),build-$(arch)) $(foreach arch,$(SYSROOT_ARCHES),build-$(arch)-root) $(WEB_BUILD)
 
 # --- The program in the browser (emscripten, node, chromium) ---------------
 # make web: the page, build-web/index.html beside one self-contained

@@ -4,8 +4,9 @@
 # version in its footer; the user's README among the documentation; the menu
 # entry, for a program that works only in a terminal, with its icon and the
 # software centre's metadata, which carries the version as its release, each
-# passed by its validator when that is installed.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P install_check.cmake
+# passed by its validator when that is installed. EMULATOR, when set, is the
+# command line that runs the target's programs in a cross build.
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... [-DEMULATOR=...] -P install_check.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/usr/local
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -26,7 +27,8 @@ foreach(installed ${program} ${manual} ${italian_manual} ${readme} ${desktop_ent
   endif()
 endforeach()
 
-execute_process(COMMAND ${program} INPUT_FILE /dev/null RESULT_VARIABLE status OUTPUT_QUIET)
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${program} INPUT_FILE /dev/null RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the installed program ended with ${status}")
 endif()

@@ -41,9 +41,7 @@ std::string contents(std::FILE* file) {
 // The built program with these arguments, its standard error going to err.
 pid_t start(const std::vector<std::string>& arguments, int in, int out, std::FILE* err,
             const std::string& terminal = "") {
-    std::vector<std::string> command{SPIRALDO_BINARY};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return testing::start_program(command, in, out, fileno(err), terminal);
+    return testing::start_program(testing::program_arguments(arguments), in, out, fileno(err), terminal);
 }
 
 // Standard input holds the keys of choice 3, so that a dialogue that did
@@ -195,7 +193,7 @@ TEST(CommandLine, OnATerminalOnlyTheAnswerIsWrittenAndTheSettingsStay) {
 
 TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
     // Standard error into the pipe, standard output onto a full device.
-    const testing::ProcessResult result = testing::run_shell("'" SPIRALDO_BINARY "' --version 2>&1 >/dev/full");
+    const testing::ProcessResult result = testing::run_shell(SPIRALDO_PROGRAM_COMMAND " --version 2>&1 >/dev/full");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "spiraldo: standard output: No space left on device\n");
 }

@@ -134,7 +134,7 @@ TEST_F(WholeRun, PrinterFileOverTheSizeLimitIsAPrinterFault) {
     const fs::path file = dir_ / "reports.txt";
     const ProcessResult result = testing::run_with_input(
         typical_entries + "\\nS\\n" + typical_entries + "\\nS\\n3\\n",
-        "env SPIRALDO_PRINTER='" + file.string() + "' sh -c 'ulimit -f 1; exec \"$0\"' ");
+        "env SPIRALDO_PRINTER='" + file.string() + "' sh -c 'ulimit -f 1; exec \"$0\" \"$@\"' ");
     EXPECT_EQ(result.status, 0);
     ASSERT_LT(report_bytes.size(), 512u);
     EXPECT_EQ(contents(file), (report_bytes + report_bytes).substr(0, 512));
@@ -166,7 +166,7 @@ TEST_F(WholeRun, TwoSessionsPrintingToOneFileNeverTearEachOthersReports) {
         return "'" + (dir_ / name).string() + "'";
     };
     const fs::path shared = dir_ / "shared.txt";
-    const std::string session = "env SPIRALDO_PRINTER='" + shared.string() + "' " SPIRALDO_BINARY " >/dev/null <";
+    const std::string session = "env SPIRALDO_PRINTER='" + shared.string() + "' " SPIRALDO_PROGRAM_COMMAND " >/dev/null <";
     const std::string both = session + keys_file(typical_entries, "keys-a") + " & " + session +
                              keys_file(other_entries, "keys-b") + " & wait";
     ASSERT_EQ(testing::run_shell(both).status, 0);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <thread>
@@ -36,6 +37,18 @@ struct ProcessResult {
 
 // Which of the program's streams the test reads; the other goes to /dev/null.
 enum class Streams { output_and_errors, output_only };
+
+// The built program with these arguments, as words to start it by without a
+// shell: in a cross build the emulator that runs it here comes first. On a
+// shell's command line, SPIRALDO_PROGRAM_COMMAND says the same.
+inline std::vector<std::string> program_arguments(const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> words;
+    std::istringstream emulator(SPIRALDO_EMULATOR);
+    for (std::string word; emulator >> word;) words.push_back(word);
+    words.push_back(SPIRALDO_BINARY);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
 
 // A program with its arguments (no shell in between), or `sh -c command`,
 // with standard output (and standard error) into a pipe that finish() reads;
@@ -162,7 +175,7 @@ inline ProcessResult run_shell(const std::string& command,
 // A run of given keys takes milliseconds: one that has not ended in this
 // time never will (the program waits for keys that do not come, or loops).
 inline ProcessResult run_with_input(const std::string& input, const std::string& environment = "") {
-    return run_shell("printf '" + input + "' | " + environment + SPIRALDO_BINARY " 2>&1", keyed_run_time_limit);
+    return run_shell("printf '" + input + "' | " + environment + SPIRALDO_PROGRAM_COMMAND " 2>&1", keyed_run_time_limit);
 }
 
 // Starts a program with its arguments (no shell in between), its standard

@@ -14,8 +14,10 @@
 namespace spiraldo::testing {
 
 // The system call a process is in, as /proc/PID/syscall has it: its number
-// (on x86-64: read 0, write 1, poll 7, ppoll 271; "running" when it is in
-// none) and its arguments, in hexadecimal.
+// (on x86-64: read 0, write 1, poll 7, clock_nanosleep 230, ppoll 271;
+// "running" when it is in none) and its arguments, in hexadecimal. Under
+// qemu-user the process is the emulator, a program of the build machine,
+// which makes the build machine's system calls: the same numbers.
 struct SystemCall {
     std::string number;
     std::vector<std::string> arguments;

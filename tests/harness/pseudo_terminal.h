@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "harness/eventually.h"
+#include "harness/process.h"
 #include "harness/process_watch.h"
 #include "harness/watchdog.h"
 
@@ -85,6 +86,12 @@ public:
         if (terminal_.master < 0) return;
         if (!run.typed_before.empty()) terminal_.type(run.typed_before);
         watch_what_this_test_starts();
+        // Made before the fork, which only execs them: the program, after the
+        // emulator in a cross build.
+        std::vector<std::string> words = program_arguments();
+        std::vector<char*> arguments;
+        for (std::string& word : words) arguments.push_back(word.data());
+        arguments.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setsid();
@@ -94,7 +101,7 @@ public:
             ::unsetenv("TMUX");
             ::setenv("TERM", run.terminal_type.c_str(), 1);
             if (run.hangup_ignored) std::signal(SIGHUP, SIG_IGN);
-            ::execl(SPIRALDO_BINARY, SPIRALDO_BINARY, static_cast<char*>(nullptr));
+            ::execv(arguments[0], arguments.data());
             ::_exit(127);
         }
         // Only the program holds the terminal's other end: a hang-up reaches it.

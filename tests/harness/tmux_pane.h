@@ -223,9 +223,10 @@ private:
         return true;
     }
     std::string quoted_dir() const { return "'" + dir_ + "'"; }
-    // The program, its process id kept, its standard error into err.
+    // The program (after the emulator in a cross build), its process id
+    // kept, its standard error into err.
     std::string program_command() const {
-        return "sh -c 'echo $$ > \"$1/pid\"; exec \"$2\"' sh " + quoted_dir() + " '" + SPIRALDO_BINARY + "' 2> " +
+        return "sh -c 'echo $$ > \"$1/pid\"; exec $2' sh " + quoted_dir() + " '" + SPIRALDO_PROGRAM_COMMAND + "' 2> " +
                quoted_dir() + "/err";
     }
     // Once the program has gone (and the shell has reaped it), its status

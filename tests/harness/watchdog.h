@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace spiraldo::testing {
 
@@ -40,6 +42,15 @@ inline void watch_what_this_test_starts() {
     std::call_once(started, [] {
         const std::string mark = std::to_string(::getpid()) + "-" +
                                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+        // In a cross build the watchdog runs under the emulator, as the tests
+        // do; its words are ready before the forks, which only exec them.
+        std::vector<std::string> words;
+        std::istringstream emulator(SPIRALDO_EMULATOR);
+        for (std::string word; emulator >> word;) words.push_back(word);
+        words.insert(words.end(), {SPIRALDO_TEST_WATCHDOG, mark});
+        std::vector<char*> arguments;
+        for (std::string& word : words) arguments.push_back(word.data());
+        arguments.push_back(nullptr);
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) return;
         // Twice forked, so that the watchdog is no child of this process: a
@@ -52,7 +63,7 @@ inline void watch_what_this_test_starts() {
                 ::dup2(null, STDOUT_FILENO);
                 ::dup2(null, STDERR_FILENO);
                 ::close_range(STDERR_FILENO + 1, ~0u, 0);
-                ::execl(SPIRALDO_TEST_WATCHDOG, SPIRALDO_TEST_WATCHDOG, mark.c_str(), static_cast<char*>(nullptr));
+                ::execv(arguments[0], arguments.data());
             }
             ::_exit(0);
         }

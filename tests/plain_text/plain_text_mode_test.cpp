@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 ProcessResult signal_at_the_menu(int number) {
     int keys[2];
     if (pipe2(keys, O_CLOEXEC) != 0) return {{}, -1};
-    testing::TestProcess program("exec " SPIRALDO_BINARY, keys[0]);
+    testing::TestProcess program("exec " SPIRALDO_PROGRAM_COMMAND, keys[0]);
     close(keys[0]);
     wait_for_system_call(program.pid(), "271");
     kill(program.pid(), number);
@@ -92,7 +92,7 @@ TEST(PlainTextMode, AReaderOfTheOutputThatGoesAwayDoesNotChangeTheStatus) {
     // A hundred typical runs write far more than a pipe holds; the reader
     // takes one byte and goes while the program is still writing.
     const std::string command =
-        "bash -c 'for i in $(seq 100); do printf \"1\\n100\\n220\\n0\\n12\\n\\n\\n\\n\\n\"; done | " SPIRALDO_BINARY
+        "bash -c 'for i in $(seq 100); do printf \"1\\n100\\n220\\n0\\n12\\n\\n\\n\\n\\n\"; done | " SPIRALDO_PROGRAM_COMMAND
         " | head -c 1 >/dev/null; echo ${PIPESTATUS[1]}'";
     EXPECT_EQ(testing::run_shell(command).output, "0\n");
 }
@@ -131,7 +131,7 @@ TEST(StandardOutput, ThatCannotBeWrittenIsReportedWithStatusOne) {
         {">&-", "Bad file descriptor"},
     };
     for (const auto& [redirection, reason] : cases) {
-        const ProcessResult result = run_shell(SPIRALDO_BINARY " </dev/null " + std::string(redirection));
+        const ProcessResult result = run_shell(SPIRALDO_PROGRAM_COMMAND " </dev/null " + std::string(redirection));
         EXPECT_EQ(result.status, 1) << redirection;
         EXPECT_EQ(result.output, std::string("spiraldo: standard output: ") + reason + "\n") << redirection;
     }
@@ -140,7 +140,7 @@ TEST(StandardOutput, ThatCannotBeWrittenIsReportedWithStatusOne) {
 TEST(StandardOutput, AReaderThatGoesAwayEndsTheProgramAsTheEndOfInputWould) {
     // Endless keys: the program only ends because nobody reads any more.
     const ProcessResult result = run_shell(
-        "bash -c 'e=$(mktemp); yes 1 | " SPIRALDO_BINARY " 2>\"$e\" | head -3; s=${PIPESTATUS[1]}; cat \"$e\"; "
+        "bash -c 'e=$(mktemp); yes 1 | " SPIRALDO_PROGRAM_COMMAND " 2>\"$e\" | head -3; s=${PIPESTATUS[1]}; cat \"$e\"; "
         "rm -f \"$e\"; echo status $s'",
         std::chrono::seconds(20));
     const std::string first_rows = "\n" + testing::start_up_rows[1] + "\n\n";
@@ -174,7 +174,7 @@ std::string typical_runs_file(int runs) {
 // written arrives, and the program then ends as the signal asks.
 TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
     const std::string keys = typical_runs_file(300);
-    const std::string command = std::string("exec ") + SPIRALDO_BINARY " <" + keys;
+    const std::string command = std::string("exec ") + SPIRALDO_PROGRAM_COMMAND " <" + keys;
     const std::string whole = run_shell(command).output;
     for (int number : {SIGTERM, SIGINT}) {
         testing::TestProcess program(command);
@@ -220,7 +220,7 @@ namespace {
 TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
     const std::string keys = typical_runs_file(300);
     for (int number : {SIGTERM, SIGHUP, SIGINT}) {
-        testing::TestProcess program(std::string("exec ") + SPIRALDO_BINARY " <" + keys);
+        testing::TestProcess program(std::string("exec ") + SPIRALDO_PROGRAM_COMMAND " <" + keys);
         wait_until_held_in_a_write(program);
         kill(program.pid(), number);
         ASSERT_TRUE(wait_for_no_pending_signal(program.pid())) << number;
@@ -255,7 +255,7 @@ bool all_read(int pipe_end) {
 TEST(PlainTextMode, SigintWhileWaitingIsTheBreakKeyAlone) {
     int keys[2];
     ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
-    testing::TestProcess program("exec " SPIRALDO_BINARY, keys[0]);
+    testing::TestProcess program("exec " SPIRALDO_PROGRAM_COMMAND, keys[0]);
     close(keys[0]);
     for (const std::string read : {"12345\n", "1\n"}) {
         ASSERT_EQ(write(keys[1], read.data(), read.size()), static_cast<ssize_t>(read.size()));

@@ -58,8 +58,8 @@ char process_state(pid_t pid) {
 void start_through_tee(const Pane& pane) {
     ASSERT_TRUE(pane.wait_for_prompt());
     const std::string folder = pane.file_path("");
-    pane.type_to_shell("stty -g > '" + folder + "before'; sh -c 'echo $$ > \"$2/pid\"; exec \"$1\" 2> \"$2/err\"' sh '" +
-                       std::string(SPIRALDO_BINARY) + "' '" + folder + "' | tee '" + folder + "log'");
+    pane.type_to_shell("stty -g > '" + folder + "before'; sh -c 'echo $$ > \"$2/pid\"; exec $1 2> \"$2/err\"' sh '" +
+                       std::string(SPIRALDO_PROGRAM_COMMAND) + "' '" + folder + "' | tee '" + folder + "log'");
     ASSERT_TRUE(pane.wait_for_file("pid"));
     ASSERT_TRUE(logged(pane, "QUALE ?"));
 }
@@ -98,7 +98,8 @@ TEST_F(TeeInTmux, StoppedAndContinuedTheTerminalIsQuietAgainAndTheSuspendAndEndO
     ASSERT_TRUE(logged(pane, "V 1 = 5"));
     pane.tmux({"send-keys", "-t", "t", "C-d"});
     pane.send(backspace);
-    std::this_thread::sleep_for(100ms);
+    // The Backspace, after the Ctrl+D, is echoed: both keys are taken.
+    ASSERT_TRUE(logged(pane, "V 1 = 5\b \b"));
     EXPECT_EQ(process_state(program), 'S');
     pane.tmux({"send-keys", "-t", "t", "C-d"});
     EXPECT_TRUE(eventually([&] { return kill(program, 0) != 0; }));

@@ -60,7 +60,7 @@ protected:
         const int input = ::open(keys().c_str(), O_RDONLY | O_CLOEXEC);
         auto program = std::make_unique<TestProcess>("ulimit -c 0; exec env " + environment + "SPIRALDO_PRINTER=" +
                                                          shell_quoted("|" + first_words() + command) +
-                                                         " " SPIRALDO_BINARY,
+                                                         " " SPIRALDO_PROGRAM_COMMAND,
                                                      input);
         ::close(input);
         return program;
@@ -230,7 +230,7 @@ TEST_P(StartedWithSigchldIgnored, PrintsAndGivesTheCommandsVerdict) {
     const int input = ::open(keys().c_str(), O_RDONLY | O_CLOEXEC);
     // bash passes an ignored SIGCHLD on to what it runs (dash does not).
     TestProcess program({"bash", "-c",
-                         "trap '' CHLD; exec env SPIRALDO_PRINTER=" + shell_quoted("|" + command) + " " SPIRALDO_BINARY},
+                         "trap '' CHLD; exec env SPIRALDO_PRINTER=" + shell_quoted("|" + command) + " " SPIRALDO_PROGRAM_COMMAND},
                         input);
     ::close(input);
     const ProcessResult result = program.finish();

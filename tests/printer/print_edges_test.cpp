@@ -50,8 +50,9 @@ TEST(PrintEdges, AHangUpWhileTheCommandRunsEndsTheProgramAtOnceUnderNohup) {
     program.type(keys_to_print);
     ASSERT_TRUE(eventually([&] { return !file_contents(group_file).empty(); }));
     const pid_t group = std::stoi(file_contents(group_file));
-    // The report written, the program waits for the command's end.
-    std::this_thread::sleep_for(300ms);
+    // The report written, the program waits for the command's end: every
+    // key was typed at once, so its only wait now is the command's.
+    ASSERT_TRUE(eventually([&] { return waits_in_a_system_call(program.pid()); }));
 
     const auto hung_up = std::chrono::steady_clock::now();
     program.hang_up();

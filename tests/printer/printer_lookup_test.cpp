@@ -45,7 +45,7 @@ protected:
         const auto result = testing::run_shell(
             "printf " + shell_quoted(keys) + " | env -u SPIRALDO_PRINTER PATH=" + shell_quoted(folder_.path().string()) +
             ":\"$PATH\" ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -qq -e trace=%file -o " +
-            shell_quoted(trace) + " " SPIRALDO_BINARY " >/dev/null");
+            shell_quoted(trace) + " " SPIRALDO_PROGRAM_COMMAND " >/dev/null");
         EXPECT_EQ(result.status, 0) << result.output;
         return file_contents(trace);
     }

@@ -36,7 +36,7 @@ TEST_P(InheritedMask, TheEndSignalsStillEndTheProgramInPlainTextMode) {
     std::optional<TestProcess> program;
     {
         const SignalsBlocked inherited(end_signals());
-        program.emplace(std::vector<std::string>{SPIRALDO_BINARY}, keys[0]);
+        program.emplace(program_arguments(), keys[0]);
     }
     close(keys[0]);
     ASSERT_TRUE(eventually([&] { return waits_in_a_system_call(program->pid()); }));

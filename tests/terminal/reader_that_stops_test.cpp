@@ -55,7 +55,7 @@ TEST_P(ReaderThatStops, ASecondEndSignalEndsTheProgramHeldInAWriteAtOnceAndGives
 
     const int number = GetParam();
     ASSERT_EQ(kill(pid, number), 0);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(wait_for_no_pending_signal(pid));
     EXPECT_EQ(ended_status(pid), -1) << "the first end signal ends the program in order, once it can write";
     ASSERT_EQ(kill(pid, number), 0);
     EXPECT_TRUE(eventually([&] { return ended_status(pid) != -1; }, 5s)) << "held by the second end signal";

@@ -45,7 +45,8 @@ void start_through_tee(const Pane& pane) {
 TEST_F(TeeInTmux, StoppedAndContinuedTheTerminalIsQuietAgainAndTheSuspendAndEndOfFileKeysWork) {
     Pane pane{InteractiveShell{}};
     start_through_tee(pane);
-    const pid_t program = std::stoi(pane.file("pid"));
+    const pid_t program = pane.program_pid();
+    ASSERT_GT(program, 0);
     pane.send({text("1"), enter});
     ASSERT_TRUE(logged(pane, "POTENZA PRIMARIA =VA"));
     const std::string quiet_modes = terminal_settings(pane);

@@ -179,7 +179,7 @@ void stop_and_continue(const Pane& pane, const std::string& meanwhile, std::stri
         const ProcessResult result = run_shell("stty -F '" + pane.tty() + "' " + meanwhile);
         ASSERT_EQ(result.status, 0) << result.output;
     }
-    settings = run_shell("stty -g < '" + pane.tty() + "'").output;
+    settings = terminal_settings(pane);
     ASSERT_EQ(::kill(program, SIGCONT), 0);
     ASSERT_TRUE(eventually([&] { return !stopped(program); }));
 }

@@ -218,6 +218,26 @@ inline int exit_status_of(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Waits, for at most `limit`, for a child's end: its exit status, or 128
+// and the number of the signal that ended it, as a shell gives them; past
+// the limit the child is killed and the status is -1.
+inline int end_status_of(pid_t child, std::chrono::seconds limit = process_time_limit) {
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs `body` in a child of the test made by fork alone (no program
 // started): what it gives back, and whether the child exited with status 0
 // (the body may end it early with another status).

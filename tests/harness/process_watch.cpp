@@ -65,6 +65,20 @@ bool waits_in_a_system_call(pid_t pid) {
     return false;
 }
 
+bool in_a_write(pid_t pid) { return system_call(pid).number == "1"; }
+
+std::vector<pollfd> polled_descriptors(pid_t pid, const SystemCall& call) {
+    if ((call.number != "7" && call.number != "271") || call.arguments.size() < 2) return {};
+    const std::size_t count = std::stoull(call.arguments[1], nullptr, 16);
+    if (count == 0 || count > 64) return {};
+    std::vector<pollfd> watched(count);
+    std::ifstream memory(proc_file(pid, "mem"), std::ios::binary);
+    memory.seekg(static_cast<std::streamoff>(std::stoull(call.arguments[0], nullptr, 16)));
+    memory.read(reinterpret_cast<char*>(watched.data()), static_cast<std::streamsize>(watched.size() * sizeof(pollfd)));
+    if (!memory) return {};
+    return watched;
+}
+
 bool wait_for_no_pending_signal(pid_t pid) {
     const std::string status_file = proc_file(pid, "status");
     return eventually([&] {
@@ -100,9 +114,21 @@ std::vector<int> open_descriptors(pid_t pid) {
     return numbers;
 }
 
-bool stopped(pid_t pid) {
+char process_state(pid_t pid) {
     const std::vector<std::string> fields = stat_fields(proc_file(pid, "stat"));
-    return !fields.empty() && (fields[0] == "T" || fields[0] == "t");
+    return fields.empty() || fields[0].empty() ? '?' : fields[0][0];
+}
+
+bool stopped(pid_t pid) {
+    const char state = process_state(pid);
+    return state == 'T' || state == 't';
+}
+
+pid_t first_child(pid_t parent) {
+    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    pid_t child = -1;
+    in >> child;
+    return child;
 }
 
 bool process_exists(pid_t pid) { return std::filesystem::exists("/proc/" + std::to_string(pid)); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <sys/types.h>
 
 namespace spiraldo::testing {
@@ -30,6 +31,13 @@ bool wait_for_system_call(pid_t pid, const std::string& number);
 // poll, select, ppoll, pselect6, epoll_wait, epoll_pwait, epoll_pwait2 on
 // x86-64), as it does for keys.
 bool waits_in_a_system_call(pid_t pid);
+// Whether the process waits in a write (system call 1 on x86-64): held by
+// a reader that takes no more.
+bool in_a_write(pid_t pid);
+// The descriptors a process waits on in poll or ppoll, as its memory holds
+// them at the call's first argument, as many as its second; empty for any
+// other call, or once the process has left it.
+std::vector<pollfd> polled_descriptors(pid_t pid, const SystemCall& call);
 // Until the process has taken every signal sent to it.
 bool wait_for_no_pending_signal(pid_t pid);
 
@@ -47,6 +55,10 @@ long peak_memory_kb(pid_t pid);
 // Its open descriptors, by number.
 std::vector<int> open_descriptors(pid_t pid);
 
+// The state letter the kernel gives the process: R (running), S (asleep),
+// T (stopped), t (held by a tracer), Z (ended, not reaped)...; '?' once it
+// is gone.
+char process_state(pid_t pid);
 // Whether the process is stopped (by a signal, or held by a tracer).
 bool stopped(pid_t pid);
 // Whether there is a process of that id at all (a zombie counts).
@@ -54,6 +66,9 @@ bool process_exists(pid_t pid);
 // A process that has ended and been reaped, or at least no longer runs (an
 // orphan that its new parent has yet to reap).
 bool process_gone(pid_t pid);
+
+// The first child of a process, -1 when it has none.
+pid_t first_child(pid_t parent);
 
 // The processes of a process group that still run (a zombie has ended: this
 // container's first process does not reap the orphans it inherits).

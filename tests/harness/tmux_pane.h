@@ -154,6 +154,26 @@ public:
         return ::testing::AssertionFailure() << "row " << row << " reads [" << seen << "]";
     }
 
+    // Polls until a row of the pane begins with the text.
+    ::testing::AssertionResult shows_a_row_starting(const std::string& start) const {
+        const bool shown = eventually(
+            [&] {
+                const Picture now = picture();
+                return std::any_of(now.rows.begin(), now.rows.end(),
+                                   [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+            },
+            eventually_limit, 20ms);
+        if (shown) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no row begins [" << start << "] in\n" << picture().text();
+    }
+
+    // The pane's terminal device, as stty -F takes it.
+    std::string tty() const {
+        std::string name = tmux({"display-message", "-p", "-t", "t", "#{pane_tty}"});
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+
     std::string file_path(const std::string& name) const { return dir_ + "/" + name; }
     bool has_file(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
     bool wait_for_file(const std::string& name) const {
@@ -285,10 +305,30 @@ inline void expect_clean_end(const TmuxPane& pane) {
 
 // The settings of the pane's terminal now, as stty -g gives them.
 inline std::string terminal_settings(const TmuxPane& pane) {
-    std::string tty = pane.tmux({"display-message", "-p", "-t", "t", "#{pane_tty}"});
-    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
-    return run_command({"sh", "-c", "stty -g < '" + tty + "'"}, Streams::output_only).output;
+    return run_command({"sh", "-c", "stty -g < '" + pane.tty() + "'"}, Streams::output_only).output;
 }
+
+// The pane's tmux server stopped: nothing reads what the program writes
+// into the pane until it goes on (at the latest when this goes).
+class ServerStopped {
+public:
+    explicit ServerStopped(const TmuxPane& pane) {
+        const std::string pid = pane.tmux({"display-message", "-p", "#{pid}"});
+        server_ = std::atoi(pid.c_str());
+        if (server_ > 0) ::kill(server_, SIGSTOP);
+    }
+    ~ServerStopped() { resume(); }
+    ServerStopped(const ServerStopped&) = delete;
+    ServerStopped& operator=(const ServerStopped&) = delete;
+    void resume() {
+        if (server_ > 0) ::kill(server_, SIGCONT);
+        server_ = -1;
+    }
+    bool stopped() const { return server_ > 0; }
+
+private:
+    pid_t server_ = -1;
+};
 
 
 }  // namespace spiraldo::testing

@@ -216,7 +216,7 @@ namespace {
 
 // A reader that never reads holds the program in a write: a second signal
 // ends it, as that signal does (status 128 + its number), the rule of the
-// terminal too (whole_program_in_tmux_test.cpp).
+// terminal too (stops_and_signals_in_tmux_test.cpp).
 TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
     const std::string keys = typical_runs_file(300);
     for (int number : {SIGTERM, SIGHUP, SIGINT}) {

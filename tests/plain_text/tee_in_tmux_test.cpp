@@ -6,17 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include <unistd.h>
 
-#include "harness/eventually.h"
 #include "dialogue/dialogue_in_a_pane.h"
+#include "harness/eventually.h"
+#include "harness/process_watch.h"
 #include "harness/tmux_pane.h"
 
 namespace spiraldo {
@@ -26,26 +24,6 @@ using namespace std::chrono_literals;
 using namespace testing;
 
 using TeeInTmux = PaneTest;
-
-char process_state(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
-::testing::AssertionResult shows_a_row_starting(const Pane& pane, const std::string& start) {
-    const bool shown = eventually(
-        [&] {
-            const Picture now = pane.picture();
-            return std::any_of(now.rows.begin(), now.rows.end(),
-                               [&](const std::string& row) { return row.rfind(start, 0) == 0; });
-        },
-        eventually_limit, 20ms);
-    if (shown) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no row begins [" << start << "] in\n" << pane.picture().text();
-}
 
 // The log holds this text.
 ::testing::AssertionResult logged(const Pane& pane, const std::string& text) {
@@ -67,7 +45,8 @@ void start_through_tee(const Pane& pane) {
 TEST_F(TeeInTmux, StoppedAndContinuedTheTerminalIsQuietAgainAndTheSuspendAndEndOfFileKeysWork) {
     Pane pane{InteractiveShell{}};
     start_through_tee(pane);
-    const pid_t program = std::stoi(pane.file("pid"));
+    const pid_t program = pane.program_pid();
+    ASSERT_GT(program, 0);
     pane.send({text("1"), enter});
     ASSERT_TRUE(logged(pane, "POTENZA PRIMARIA =VA"));
     const std::string quiet_modes = terminal_settings(pane);
@@ -75,7 +54,7 @@ TEST_F(TeeInTmux, StoppedAndContinuedTheTerminalIsQuietAgainAndTheSuspendAndEndO
 
     // Stopped from outside, the whole job, and continued by fg: quiet again.
     ASSERT_EQ(kill(-getpgid(program), SIGSTOP), 0);
-    ASSERT_TRUE(shows_a_row_starting(pane, "[1]+  Stopped"));
+    ASSERT_TRUE(pane.shows_a_row_starting("[1]+  Stopped"));
     ASSERT_TRUE(pane.wait_for_prompt());
     pane.type_to_shell("fg");
     EXPECT_TRUE(eventually([&] { return terminal_settings(pane) == quiet_modes; })) << terminal_settings(pane);
@@ -88,7 +67,7 @@ TEST_F(TeeInTmux, StoppedAndContinuedTheTerminalIsQuietAgainAndTheSuspendAndEndO
     // The suspend key: the job stops, tee with it, and the shell's prompt comes.
     pane.tmux({"send-keys", "-t", "t", "C-z"});
     EXPECT_TRUE(eventually([&] { return process_state(program) == 'T'; })) << process_state(program);
-    ASSERT_TRUE(shows_a_row_starting(pane, "[1]+  Stopped"));
+    ASSERT_TRUE(pane.shows_a_row_starting("[1]+  Stopped"));
     ASSERT_TRUE(pane.wait_for_prompt());
     pane.type_to_shell("fg");
     EXPECT_TRUE(eventually([&] { return terminal_settings(pane) == quiet_modes; })) << terminal_settings(pane);
@@ -117,7 +96,7 @@ class StartingModesThroughTee : public TeeInTmux, public ::testing::WithParamInt
 
 TEST_P(StartingModesThroughTee, EnterEndsTheAnswerAtOnce) {
     Pane pane("sh -c '\"$@\" | cat' sh", std::string("stty ") + GetParam());
-    ASSERT_TRUE(shows_a_row_starting(pane, "          QUALE ?"));
+    ASSERT_TRUE(pane.shows_a_row_starting("          QUALE ?"));
     pane.send({text("3"), enter});
     EXPECT_EQ(pane.exit_status(), "0\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));

@@ -9,21 +9,21 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "harness/eventually.h"
+#include "harness/process.h"
 #include "harness/process_watch.h"
 #include "harness/pseudo_terminal.h"
+#include "harness/watchdog.h"
 #include "printer/print_command_device.h"
 #include "process/child_groups.h"
 #include "process/events.h"
@@ -167,21 +167,19 @@ TEST_F(EventsReplay, EachModesPolicyIsInstalledWithItsMaskAndPutBack) {
 }
 
 // A child of the test with a pseudo-terminal's other end in raw mode: the
-// terminal's modes taken, the given entry, leave and reset bytes.
+// terminal's modes taken, the given entry, leave and reset bytes. What the
+// child starts (a print command) goes with the test, however it ends.
 struct RawChild {
-    int master = -1;
-    int slave = -1;
+    PseudoTerminal terminal;
+    const int master = terminal.master;
+    const int slave = terminal.slave;
     struct termios found {};
 
     RawChild() {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
-        fcntl(master, F_SETFD, FD_CLOEXEC);
+        watch_what_this_test_starts();
+        if (master < 0) return;
         fcntl(master, F_SETFL, O_NONBLOCK);
         tcgetattr(master, &found);
-    }
-    ~RawChild() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
     }
     // In the child: the terminal taken over as the session does.
     void take() const {
@@ -199,16 +197,6 @@ struct RawChild {
         return bytes;
     }
 };
-
-int wait_status(pid_t child) {
-    int status = 0;
-    if (!eventually([&] { return waitpid(child, &status, WNOHANG) == child; })) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // Two end signals that come at once: the first asks for the orderly end,
 // the second ends the process at once, as that signal does, with the child
@@ -246,7 +234,7 @@ TEST(EventsReplayInAChild, TwoEndSignalsAtOnceEndTheProcessWithTheGroupKilledAnd
     pid_t command = -1;
     ASSERT_EQ(read(ready[0], &command, sizeof command), static_cast<ssize_t>(sizeof command));
     close(ready[0]);
-    const int status = wait_status(child);
+    const int status = end_status_of(child);
     EXPECT_TRUE(status == 128 + SIGTERM || status == 128 + SIGHUP) << status;
     EXPECT_TRUE(eventually([&] { return running_in_group(command).empty(); }));
     struct termios after {};
@@ -288,18 +276,13 @@ TEST(EventsReplayInAChild, AContinueDuringAPrintTakesTheTerminalAgainAndThePrint
     ASSERT_TRUE(eventually([&] { return system_call(child).number == "271"; })) << "never waited for the command";
     std::string output = terminal.output();
     ASSERT_EQ(kill(child, SIGSTOP), 0);
-    ASSERT_TRUE(eventually([&] {
-        std::ifstream in("/proc/" + std::to_string(child) + "/stat");
-        std::string stat;
-        std::getline(in, stat);
-        return stat.find(") T ") != std::string::npos;
-    }));
+    ASSERT_TRUE(eventually([&] { return process_state(child) == 'T'; }));
     // A shell's own modes meanwhile, told by their erase character.
     struct termios shell = terminal.found;
     shell.c_cc[VERASE] = '#';
     ASSERT_EQ(tcsetattr(terminal.master, TCSANOW, &shell), 0);
     ASSERT_EQ(kill(child, SIGCONT), 0);
-    EXPECT_EQ(wait_status(child), 0) << "1: the print failed; 2: no redraw owed; 3: not raw again";
+    EXPECT_EQ(end_status_of(child), 0) << "1: the print failed; 2: no redraw owed; 3: not raw again";
     struct termios after {};
     ASSERT_EQ(tcgetattr(terminal.master, &after), 0);
     EXPECT_EQ(after.c_cc[VERASE], '#');

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "harness/eventually.h"
+#include "harness/process_watch.h"
 #include "harness/pseudo_terminal.h"
 
 namespace spiraldo {
@@ -22,13 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace testing;
-
-bool in_a_write(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-    std::string call;
-    in >> call;
-    return call == "1";
-}
 
 // Ended, without reaping it: its wait status, or -1 while it runs.
 int ended_status(pid_t pid) {

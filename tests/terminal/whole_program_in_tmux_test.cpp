@@ -384,73 +384,6 @@ TEST_F(WholeProgramInTmux, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellOn
     expect_clean_end(pane);
 }
 
-TEST_F(WholeProgramInTmux, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAgain) {
-    // In a process group of its own, in the terminal's foreground, as a
-    // shell with job control starts it: the kernel never stops the pane's
-    // own group, which has no parent in the session.
-    Pane pane(SPIRALDO_TEST_LAUNCHER);
-    ASSERT_TRUE(pane.shows(start_up_screen()));
-    pane.send(text("12"));
-    ASSERT_TRUE(pane.shows_model());
-
-    pane.signal_program(SIGTSTP);
-    ASSERT_TRUE(pane.shows(blank_screen()));
-    EXPECT_EQ(terminal_settings(pane), pane.file("before"));
-
-    pane.signal_program(SIGCONT);
-    ASSERT_TRUE(pane.shows_model());
-    pane.send({backspace, backspace, text("3"), enter});
-    expect_clean_end(pane);
-}
-
-TEST_F(WholeProgramInTmux, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
-    Pane pane;
-    ASSERT_TRUE(pane.shows(start_up_screen()));
-    pane.send({text("12"), named("C-c", Kind::brk)});
-    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    12*Interruzione*"));
-    ASSERT_TRUE(pane.shows_row(15, "Premere un tasto per tornare al sistema"));
-    // Keys typed during the brief pause are thrown away: keep pressing one
-    // until the program has ended.
-    eventually(
-        [&] {
-            if (pane.has_file("status")) return true;
-            pane.tmux({"send-keys", "-t", "t", "z"});
-            return false;
-        },
-        eventually_limit, 100ms);
-    expect_clean_end(pane);
-}
-
-struct SignalCase {
-    const char* name;
-    int number;
-};
-
-std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
-
-class TerminalSignal : public WholeProgramInTmux, public ::testing::WithParamInterface<SignalCase> {};
-
-TEST_P(TerminalSignal, EndsTheProgramAndGivesTheTerminalBack) {
-    Pane pane;
-    ASSERT_TRUE(pane.shows(start_up_screen()));
-    pane.send(text("12"));
-    ASSERT_TRUE(pane.shows_model());
-    pane.signal_program(GetParam().number);
-    expect_clean_end(pane);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,
-                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
-                                           SignalCase{"SIGINT", SIGINT}));
-
-TEST_F(WholeProgramInTmux, CrashSignalGivesTheTerminalBackAndKeepsItsDefault) {
-    Pane pane;
-    ASSERT_TRUE(pane.shows(start_up_screen()));
-    pane.signal_program(SIGSEGV);
-    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGSEGV) + "\n");
-    EXPECT_EQ(pane.file("after"), pane.file("before"));
-}
-
 struct FallbackCase {
     const char* label;
     const char* launch;
@@ -481,50 +414,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    "the terminal type \"no-such-terminal\" is unknown to terminfo"},
                       FallbackCase{"no_cursor_addressing", "env TERM=dumb",
                                    "the terminal type \"dumb\" cannot place the cursor"}));
-
-// Every signal whose default action ends the process, but the three that
-// end the program in order and the two that the program ignores.
-std::vector<SignalCase> ending_signals() {
-    std::vector<SignalCase> signals = {
-        {"SIGQUIT", SIGQUIT},     {"SIGILL", SIGILL},   {"SIGTRAP", SIGTRAP},     {"SIGABRT", SIGABRT},
-        {"SIGBUS", SIGBUS},       {"SIGFPE", SIGFPE},   {"SIGUSR1", SIGUSR1},     {"SIGSEGV", SIGSEGV},
-        {"SIGUSR2", SIGUSR2},     {"SIGALRM", SIGALRM}, {"SIGSTKFLT", SIGSTKFLT}, {"SIGXCPU", SIGXCPU},
-        {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},
-        {"SIGSYS", SIGSYS},
-    };
-    static std::vector<std::string> real_time_names;
-    real_time_names.clear();
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        real_time_names.push_back("SIGRTMIN_plus_" + std::to_string(number - SIGRTMIN));
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        signals.push_back({real_time_names[static_cast<std::size_t>(number - SIGRTMIN)].c_str(), number});
-    return signals;
-}
-
-class TerminalEndingSignal : public WholeProgramInTmux, public ::testing::WithParamInterface<SignalCase> {};
-
-TEST_P(TerminalEndingSignal, GivesTheTerminalBackThenEndsAsTheSignalWould) {
-    Pane pane;
-    ASSERT_TRUE(pane.shows(start_up_screen()));
-    pane.signal_program(GetParam().number);
-    EXPECT_EQ(pane.exit_status(), std::to_string(128 + GetParam().number) + "\n");
-    expect_terminal_given_back(pane);
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalEndingSignal, ::testing::ValuesIn(ending_signals()),
-                         [](const ::testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
-
-TEST_F(WholeProgramInTmux, SignalsTheProgramIgnoresLeaveItRunning) {
-    for (int number : {SIGXFSZ, SIGPIPE}) {
-        Pane pane;
-        ASSERT_TRUE(pane.shows(start_up_screen()));
-        pane.signal_program(number);
-        pane.send(text("12"));
-        ASSERT_TRUE(pane.shows_model()) << number;
-        pane.send({backspace, backspace, text("3"), enter});
-        expect_clean_end(pane);
-    }
-}
 
 }  // namespace
 }  // namespace spiraldo
@@ -736,37 +625,6 @@ TEST_F(WholeProgramInTmux, AResizeDuringTheWarningPauseIsDrawnAtOnceAndThePauseG
     EXPECT_GE(lasted, 1390ms);
     ASSERT_TRUE(pane.shows_model());
 }
-
-struct ResetCase {
-    const char* type;
-    const char* bytes;
-};
-
-std::ostream& operator<<(std::ostream& out, const ResetCase& c) { return out << c.type; }
-
-class CrashPath : public WholeProgramInTmux, public ::testing::WithParamInterface<ResetCase> {};
-
-// A crash writes the terminal's reset (attributes, cursor, keypad, screen)
-// and nothing else; the padding marks of terminfo ($<2> in vt100's sgr0)
-// are not bytes for the terminal.
-TEST_P(CrashPath, WritesOnlyTheResetSequenceToThePane) {
-    Pane pane(std::string("env TERM=") + GetParam().type);
-    ASSERT_TRUE(pane.shows(start_up_screen()));
-    const std::string bytes_file = pane.file_path("bytes");
-    pane.tmux({"pipe-pane", "-O", "-t", "t", "cat > '" + bytes_file + "'"});
-    pane.signal_program(SIGSEGV);
-    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGSEGV) + "\n");
-    const std::string expected = GetParam().bytes;
-    eventually([&] { return pane.file("bytes").size() >= expected.size(); });
-    std::this_thread::sleep_for(100ms);  // anything more would be there by now
-    EXPECT_EQ(pane.file("bytes"), expected);
-    EXPECT_EQ(pane.file("after"), pane.file("before"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, CrashPath,
-    ::testing::Values(ResetCase{"vt100", "\x1b[m\x0f\x1b[?1l\x1b>\r\n"},
-                      ResetCase{"screen", "\x1b[m\x0f\x1b[34h\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l"}));
 
 }  // namespace
 }  // namespace spiraldo

@@ -114,21 +114,19 @@ sigset_t handled_here;
     ::_exit(128 + number);
 }
 
-extern "C" void on_end(int number) {
+// An end or a break asked for: the first is noted for the waits, a second
+// one, while the first is still under way, is the way out at once.
+void note_request(int number, unsigned what) {
     const int saved_errno = errno;
     if (requests > 0) leave_at_once(number);
     requests = requests + 1;
-    note_event(event::end, number);
+    note_event(what, number);
     errno = saved_errno;
 }
 
-extern "C" void on_break(int number) {
-    const int saved_errno = errno;
-    if (requests > 0) leave_at_once(number);
-    requests = requests + 1;
-    note_event(event::brk, number);
-    errno = saved_errno;
-}
+extern "C" void on_end(int number) { note_request(number, event::end); }
+
+extern "C" void on_break(int number) { note_request(number, event::brk); }
 
 extern "C" void on_resize(int) { note_event(event::resize, 0); }
 

@@ -28,7 +28,7 @@ EM_JS(void, spiraldo_page_discard_keys, (), {
 });
 
 EM_ASYNC_JS(void, spiraldo_page_sleep, (int milliseconds), {
-    await new Promise(function(resolve) { setTimeout(resolve, milliseconds); });
+    await Module["spiraldoPage"].pause(milliseconds);
 });
 
 EM_JS(void, spiraldo_page_report, (const char* bytes, int length), {

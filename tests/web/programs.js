@@ -11,11 +11,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 
 export const nativeProgram = process.env.SPIRALDO_NATIVE || path.join(root, "build/spiraldo");
-export const webBuild = process.env.SPIRALDO_WEB_BUILD || path.join(root, "build-web");
+export const webBuild = path.resolve(process.env.SPIRALDO_WEB_BUILD || path.join(root, "build-web"));
 export const nodeProgram = path.join(webBuild, "node/spiraldo.js");
 export const soakSessionWriter = path.join(path.dirname(nativeProgram), "tests/spiraldo_soak_sessions");
 export const modelScreenTool = path.join(path.dirname(nativeProgram), "tests/spiraldo_model_screen");
-export const pageFile = path.join(webBuild, "index.html");
+export const fileFormPage = path.join(webBuild, "file/index.html");
 
 // Runs the program (the native one, or node with the script) with the bytes
 // as its standard input; resolves to its status, standard output and error.

@@ -64,42 +64,49 @@
   // ---- What a screen reader hears -----------------------------------------
   // The live region follows the screen model: whatever the program wrote
   // since it last waited is read when it waits again (for a key, in a pause,
-  // at the end), row by row, the rows scrolled up taken into account. The
-  // echo of the answer being typed is left to the screen reader's own echo.
+  // at the end), row by row, and so are the rows that scrolled off the top or
+  // were cleared meanwhile. The echo of the answer being typed is left to
+  // the screen reader's own echo.
 
-  let heard = null;        // the rows already read out (or typed by the user)
+  let heard = null;        // the rows as last read out (or typed by the user)
   let lastKind = null;     // what the last key taken was: "edit", "line" or null
   const news = [];
 
-  // How many rows the scrolling area (rows 1 to 24) moved up from `old` to
-  // `rows`: the shift under which most of the written rows still match.
-  function scrolledBy(old, rows) {
-    let best = 0, bestMatches = 0;
-    for (let shift = 0; shift < ROWS - 1; ++shift) {
-      let matches = 0;
-      for (let row = 0; row + shift < ROWS - 1; ++row)
-        if (old[row + shift] === rows[row] && rows[row].trim() !== "") ++matches;
-      if (matches > bestMatches) { best = shift; bestMatches = matches; }
-    }
-    return best;
+  // What a row says that it did not say before: the text added after what
+  // it had, or the whole row when it was written over.
+  function addedText(was, now) {
+    const kept = was.trimEnd();
+    return (kept !== "" && now.startsWith(kept) ? now.slice(kept.length) : now).trim();
   }
 
-  function hear(rows, cursorRow) {
+  function hearRows(rows, cursorRow) {
     const old = heard || Array(ROWS).fill(blankRow);
     heard = rows;
-    const shift = scrolledBy(old, rows);
     const changed = [];
-    for (let row = 0; row < ROWS; ++row) {
-      const was = row === ROWS - 1 ? old[row] : row + shift < ROWS - 1 ? old[row + shift] : blankRow;
-      if (was !== rows[row]) changed.push({ row, was, now: rows[row] });
-    }
+    for (let row = 0; row < ROWS; ++row)
+      if (old[row] !== rows[row]) changed.push(row);
     // A key that edits the answer changes its own row (two with a wrap): the echo.
-    if (lastKind === "edit" && changed.every(({ row }) => row >= cursorRow - 2 && row <= cursorRow - 1)) return;
-    for (const { was, now } of changed) {
-      const kept = was.trimEnd();
-      const text = (kept !== "" && now.startsWith(kept) ? now.slice(kept.length) : now).trim();
+    if (lastKind === "edit" && cursorRow !== null && changed.every((row) => row >= cursorRow - 2 && row <= cursorRow - 1)) return;
+    for (const row of changed) {
+      const text = addedText(old[row], rows[row]);
       if (text !== "") news.push(text);
     }
+  }
+
+  function hear(rows, cursorRow) { hearRows(rows, cursorRow); }
+
+  // The top row leaves the scrolling area (rows 1 to 24): what it said new
+  // is heard now, and the rows heard move up with the screen.
+  function rowLeft(text) {
+    const old = heard || Array(ROWS).fill(blankRow);
+    const added = addedText(old[0], text.padEnd(COLUMNS));
+    if (added !== "") news.push(added);
+    heard = [...old.slice(1, ROWS - 1), blankRow, old[ROWS - 1]];
+  }
+
+  function cleared(cells) {
+    hearRows(rowsOf(cells), null);
+    heard = Array(ROWS).fill(blankRow);
   }
 
   function say(text) { news.push(text); }
@@ -194,7 +201,7 @@
   }
 
   const pageSide = {
-    show, bell, reportPrinted, ended, nextKey, pause,
+    show, bell, rowLeft, cleared, reportPrinted, ended, nextKey, pause,
     keyWaiting: () => keys.length > 0,
     discardKeys: () => { keys = []; },
   };

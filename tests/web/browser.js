@@ -22,31 +22,36 @@ const types = {
 };
 
 // The built page served as a static host serves it, on localhost, every
-// answer with the strict policy; the files the page asked for are counted.
-let server = null;
-export const served = [];
+// answer with the strict policy. A test may start a server of its own, to
+// stop it (the network cut); the others share one.
+export async function startServer() {
+  const server = createServer((request, response) => {
+    const name = new URL(request.url, "http://localhost").pathname.replace(/\/$/, "/index.html");
+    const file = path.join(webBuild, path.normalize(name));
+    let body;
+    try {
+      if (!file.startsWith(webBuild + path.sep) || !(path.extname(file) in types)) throw new Error("not the page's");
+      body = readFileSync(file);
+    } catch {
+      response.writeHead(404, { "Content-Security-Policy": strictPolicy }).end();
+      return;
+    }
+    response.writeHead(200, {
+      "Content-Type": types[path.extname(file)], "Content-Security-Policy": strictPolicy, "Cache-Control": "no-cache",
+    }).end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  server.unref();
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    stop: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+let shared = null;
 export async function pageUrl() {
-  if (server === null) {
-    server = createServer((request, response) => {
-      const name = new URL(request.url, "http://localhost").pathname.replace(/^\/$/, "/index.html");
-      served.push(name);
-      const file = path.join(webBuild, path.normalize(name));
-      let body;
-      try {
-        if (!file.startsWith(webBuild + path.sep) || !(path.extname(file) in types)) throw new Error("not the page's");
-        body = readFileSync(file);
-      } catch {
-        response.writeHead(404, { "Content-Security-Policy": strictPolicy }).end();
-        return;
-      }
-      response.writeHead(200, {
-        "Content-Type": types[path.extname(file)], "Content-Security-Policy": strictPolicy, "Cache-Control": "no-cache",
-      }).end(body);
-    });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    server.unref();
-  }
-  return `http://127.0.0.1:${server.address().port}/`;
+  shared ??= startServer();
+  return (await shared).url;
 }
 
 // A browser of the test's own, with an empty profile, closed with the test.
@@ -61,7 +66,7 @@ export async function startBrowser(t) {
   // The page's service worker goes its own way: the tests watch the tabs only
   // (the browser loses track of new tabs while one attached worker restarts).
   const browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, args, pipe: true, dumpio: !!process.env.DUMPIO,
+    executablePath: chromium, headless: true, args, pipe: true,
     targetFilter: (target) => target.type() !== "service_worker",
   });
   t.after(async () => {

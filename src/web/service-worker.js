@@ -9,12 +9,21 @@ self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
 });
 
-self.addEventListener("activate", (event) => { event.waitUntil(self.clients.claim()); });
+// The page's own request goes out while the worker starts (navigation preload).
+self.addEventListener("activate", (event) => {
+  event.waitUntil(Promise.all([
+    self.registration.navigationPreload ? self.registration.navigationPreload.enable() : null,
+    self.clients.claim(),
+  ]));
+});
 
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(fetch(request).then((response) => {
+  const fetched = request.mode === "navigate"
+    ? Promise.resolve(event.preloadResponse).then((preloaded) => preloaded || fetch(request))
+    : fetch(request);
+  event.respondWith(fetched.then((response) => {
     if (response.ok) {
       const copy = response.clone();
       event.waitUntil(caches.open(CACHE).then((cache) => cache.put(request, copy)));

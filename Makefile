@@ -126,8 +126,9 @@ clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_DIR) $(foreach arch,$(CROSS_ARCHES),build-$(arch)) $(foreach arch,$(SYSROOT_ARCHES),build-$(arch)-root) $(WEB_BUILD)
 
 # --- The program in the browser (emscripten, node, chromium) ---------------
-# make web: the page, build-web/index.html beside one self-contained
-# spiraldo.js, built by Debian's emscripten (its optimizer needs Debian's
+# make web: the page for a web host in build-web/ (index.html, spiraldo.css,
+# spiraldo.js, spiraldo.wasm, the app's manifest and service worker) and the
+# same for opening from a file in build-web/file/, built by Debian's emscripten (its optimizer needs Debian's
 # node-acorn on NODE_PATH). make test-web: the suites built by em++ under
 # node, the program under node against the native one byte for byte, and the
 # page in headless Chromium; apart from make test.

@@ -194,7 +194,7 @@
     screen.classList.add("ended");
     endedNotice.hidden = false;
     breakButton.disabled = true;
-    say(endedNotice.textContent.trim());
+    say(endedNotice.querySelector("p").textContent);
     speak();
     setState("ended");
     byId("restart").focus();

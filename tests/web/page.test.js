@@ -1,7 +1,8 @@
 // The page in a real browser: the typed dialogue shows the screen model the
 // plain-text program has for the same keys, the break key and its button,
 // the end with its start-again, the printed report offered for download with
-// the file printer's bytes and laid out for the print dialog, the keys of a
+// the file printer's bytes (cut short by a run error too) and laid out for
+// the print dialog, the keys of a
 // phone's keyboard, and the page fitted to a laptop and to a phone held
 // sideways.
 import assert from "node:assert/strict";
@@ -11,27 +12,9 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { answer, fileFormUrl, gridRows, gridText, openPage, startBrowser, waitForState } from "./browser.js";
-import { inParallel, modelScreenTool, runNative, runProgram, soakSessionWriter, temporaryFolder, webBuild } from "./programs.js";
+import { eventually, inParallel, modelScreen, runNative, soakSessionWriter, temporaryFolder, webBuild } from "./programs.js";
 
 const typicalAnswers = ["1", "100", "220", "0", "12", "", "", "", ""];
-
-// The screen model of the native engine once these keys are typed, as plain
-// text mode takes them from standard input: the rows with trailing blanks
-// removed, the empty rows at the bottom left out, as gridText gives the page's.
-async function modelScreen(keys) {
-  const { status, output } = await runProgram(modelScreenTool, [], keys);
-  assert.equal(status, 0);
-  return output.toString("latin1");
-}
-
-async function eventually(what, check, timeout = 10000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await check()) return;
-    if (Date.now() > end) assert.fail(`${what} did not come within ${timeout} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 // Types a session's keys, each byte as the key the terminal sends for it (CR
 // LF and LF are Enter, as a lone CR), and waits until the program waits for

@@ -10,27 +10,12 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { answer, gridRows, gridText, openPage, startBrowser, startServer, waitForState } from "./browser.js";
-import { runProgram, modelScreenTool, temporaryFolder } from "./programs.js";
+import { eventually, modelScreen, temporaryFolder } from "./programs.js";
 
 const typicalAnswers = ["1", "100", "220", "0", "12", "", "", "", ""];
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-async function modelScreen(keys) {
-  const { status, output } = await runProgram(modelScreenTool, [], keys);
-  assert.equal(status, 0);
-  return output.toString("latin1");
-}
-
 const row = async (page, number) => (await gridRows(page))[number - 1].trimEnd();
-
-async function eventually(what, check, timeout = 10000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await check()) return;
-    if (Date.now() > end) assert.fail(`${what} did not come within ${timeout} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 // Every text the live region is given, from the page's start on.
 async function listen(page) {

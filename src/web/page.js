@@ -153,8 +153,9 @@
     }
   }
 
+  // Text put in at once (pasted, committed): its line ends, CR LF among them, are Enter once each.
   function typeText(text) {
-    for (const character of text) type(character === "\n" || character === "\r" ? NAMED + KIND.enter : character.codePointAt(0));
+    for (const character of text.replace(/\r\n?/g, "\n")) type(character === "\n" ? NAMED + KIND.enter : character.codePointAt(0));
   }
 
   function nextKey() {

@@ -87,9 +87,11 @@ test("the page for everyone", async (t) => {
     await page.waitForFunction(() => document.body.dataset.state === "waiting");
     assert.equal(await row(page, 8), "POTENZA PRIMARIA =VA @");
     await clear();
-    await compose(["1", "10", "100"], "100");
-    await page.keyboard.press("Enter");
-    await page.waitForFunction(() => document.body.dataset.state === "waiting");
+    // The rest pasted, with a CR LF line end: Enter once.
+    await compose(["1", "10"], "10");
+    await page.$eval("#keys", (field) => field.dispatchEvent(
+      new InputEvent("beforeinput", { inputType: "insertFromPaste", data: "0\r\n", bubbles: true, cancelable: true })));
+    await page.waitForFunction(() => document.body.dataset.state === "waiting" && /V 1 =/.test(document.getElementById("screen").textContent));
     assert.equal(await gridText(page), await modelScreen("1\n100\n"));
     await page.close();
   });

@@ -232,7 +232,7 @@ void PrintCommandDevice::look_meanwhile_or_abandon() {
 
 void PrintCommandDevice::write(std::string_view bytes) {
     if (child_ < 0) raise_run_error(message::device_unavailable);
-    const int error = write_to_device(input_, bytes, timeout_, [this] {
+    const int error = write_to_device(input_, bytes, timeout_, keys_watched(), [this] {
         look_meanwhile_or_abandon();
         // A command that ends before the report does has not taken all of it.
         if (!has_ended()) return;
@@ -271,7 +271,7 @@ void PrintCommandDevice::end_job() {
             left = std::min(left, nap);
             nap = std::min(nap * 2, longest_nap);
         }
-        struct pollfd watched[2] = {{ended, POLLIN, 0}, {keys_watched_meanwhile(), POLLIN, 0}};
+        struct pollfd watched[2] = {{ended, POLLIN, 0}, {keys_watched(), POLLIN, 0}};
         wait_for_events(watched, 2, static_cast<int>(left.count()), event::end | event::brk);
     }
     if (ended >= 0) ::close(ended);

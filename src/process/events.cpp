@@ -18,7 +18,6 @@ volatile std::sig_atomic_t noted_signal = 0;
 int wake_pipe[2] = {-1, -1};
 sigset_t wake_signals;
 bool wake_signals_set = false;
-int keys_meanwhile = -1;
 
 void drain_wake_pipe() {
     char bytes[64];
@@ -124,9 +123,5 @@ Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, uns
         if (any) return Woken::ready;
     }
 }
-
-void watch_keys_meanwhile(int fd) { keys_meanwhile = fd; }
-
-int keys_watched_meanwhile() { return keys_meanwhile; }
 
 }  // namespace spiraldo

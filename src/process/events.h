@@ -49,10 +49,4 @@ enum class Woken {
 // noted, or timeout_ms milliseconds have passed (negative: no limit).
 Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, unsigned watched);
 
-// The descriptor the keys come from, when keys typed while the printer waits
-// are read meanwhile (a terminal in raw mode): the printer's waits watch it
-// too, so that a key, the break key or a hang-up is seen at once. -1: none.
-void watch_keys_meanwhile(int fd);
-int keys_watched_meanwhile();
-
 }  // namespace spiraldo

@@ -95,23 +95,35 @@ std::size_t saved_count = 0;
 // The signals the program handles.
 sigset_t handled_here;
 
-// The way out that never comes back: no child group outlives the program,
-// the terminal is back without waiting, then the signal's default course.
-[[noreturn]] void leave_at_once(int number) {
-    kill_child_groups();
-    give_terminal_back_at_once();
+// The one way to set a signal back to its default action, the one before
+// in previous when asked. Async-signal-safe.
+int set_to_default(int number, struct sigaction* previous = nullptr) {
     struct sigaction usual;
     std::memset(&usual, 0, sizeof usual);
     usual.sa_handler = SIG_DFL;
     sigemptyset(&usual.sa_mask);
-    ::sigaction(number, &usual, nullptr);
+    return ::sigaction(number, &usual, previous);
+}
+
+// The signal's default course, unblocked; one whose default is not to end
+// (none of the table's) ends with the status a shell gives it.
+// Async-signal-safe.
+[[noreturn]] void end_by(int number) {
+    set_to_default(number);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, number);
     ::raise(number);
     ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    // A signal whose default is not to end (none of the table's) ends so.
     ::_exit(128 + number);
+}
+
+// The way out that never comes back: no child group outlives the program,
+// the terminal is back without waiting, then the signal's default course.
+[[noreturn]] void leave_at_once(int number) {
+    kill_child_groups();
+    give_terminal_back_at_once();
+    end_by(number);
 }
 
 // An end or a break asked for: the first is noted for the waits, a second
@@ -135,12 +147,8 @@ extern "C" void on_deadly(int number) { leave_at_once(number); }
 // Stops the process as the signal's default action does, until SIGCONT,
 // whose handler runs before this returns.
 void stop_as_the_signal_does(int number) {
-    struct sigaction stop;
-    std::memset(&stop, 0, sizeof stop);
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
     struct sigaction mine;
-    ::sigaction(number, &stop, &mine);
+    set_to_default(number, &mine);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, number);
@@ -200,9 +208,6 @@ void install_one(int number, SignalAction action) {
     // Not by the handler: SIG_DFL, the usual action, is a null pointer too.
     if (action == A::none) return;
     void (*handler)(int) = handler_of(action);
-    struct sigaction previous;
-    if (::sigaction(number, nullptr, &previous) != 0) return;
-    if (keeps_ignored(action) && previous.sa_handler == SIG_IGN) return;
     struct sigaction wanted;
     std::memset(&wanted, 0, sizeof wanted);
     wanted.sa_handler = handler;
@@ -213,7 +218,14 @@ void install_one(int number, SignalAction action) {
     // a signal always cuts short.
     wanted.sa_flags = SA_RESTART;
     if (action == A::deadly || action == A::crash) wanted.sa_flags |= SA_RESETHAND;
-    if (::sigaction(number, &wanted, nullptr) != 0) return;
+    // Set and read in one call; one that was ignored and stays so is put
+    // back at once (every signal is held off until the install is done).
+    struct sigaction previous;
+    if (::sigaction(number, &wanted, &previous) != 0) return;
+    if (keeps_ignored(action) && previous.sa_handler == SIG_IGN) {
+        ::sigaction(number, &previous, nullptr);
+        return;
+    }
     saved[saved_count++] = {number, previous};
     if (handler != SIG_IGN && handler != SIG_DFL) sigaddset(&handled_here, number);
     if (action == A::suspend) can_suspend = 1;
@@ -246,6 +258,12 @@ bool install_signal_policy(SignalMode mode) {
     sigemptyset(&waking);
     sigset_t table;
     sigemptyset(&table);
+    // None taken half way: a signal ignored at the start is ignored again
+    // before any can come.
+    sigset_t every;
+    sigfillset(&every);
+    sigset_t usual;
+    ::sigprocmask(SIG_BLOCK, &every, &usual);
     for (const SignalPolicy& policy : policies) {
         const SignalAction action = action_in(policy, mode);
         const int first = policy.signal == real_time_signals ? SIGRTMIN : policy.signal;
@@ -259,7 +277,9 @@ bool install_signal_policy(SignalMode mode) {
     set_wake_signals(waking);
     // The mask the program needs, whatever it inherited: a blocked end
     // signal would never end it.
-    ::sigprocmask(SIG_UNBLOCK, &table, nullptr);
+    for (int number = 1; number < NSIG; ++number)
+        if (sigismember(&table, number) == 1) sigdelset(&usual, number);
+    ::sigprocmask(SIG_SETMASK, &usual, nullptr);
     return piped;
 }
 
@@ -289,6 +309,10 @@ bool suspend_job() {
     return true;
 }
 
+void end_as_a_signal_asked() {
+    if (const int number = event_signal(); number != 0) end_by(number);
+}
+
 StopsHeld::StopsHeld() : blocked_(stops()) {}
 
 bool ignored_by_the_program(int number) {
@@ -299,20 +323,16 @@ bool ignored_by_the_program(int number) {
 }
 
 void reset_signals_for_child() {
-    struct sigaction usual;
-    std::memset(&usual, 0, sizeof usual);
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
     for (int number = 1; number < NSIG; ++number) {
         if (sigismember(&handled_here, number) == 1 || ignored_by_the_program(number)) {
-            ::sigaction(number, &usual, nullptr);
+            set_to_default(number);
             continue;
         }
         // A handler of another kind (the tests' own) is not the command's either.
         struct sigaction current;
         if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler != SIG_DFL &&
             current.sa_handler != SIG_IGN)
-            ::sigaction(number, &usual, nullptr);
+            set_to_default(number);
     }
     sigset_t none;
     sigemptyset(&none);

@@ -5,8 +5,10 @@
 // and the wake pipe (events.h), or in the program's end.
 //
 //   end      an orderly end: the waits give "end of input" at once, and the
-//            program leaves through its normal end (status 0)
-//   brk      the break key, as Ctrl+C at a question
+//            program leaves through its normal end, then ends by the signal
+//            (end_as_a_signal_asked), so that its parent sees 128 + its number
+//   brk      the break key, as Ctrl+C at a question, then the same end by
+//            the signal
 //   suspend  the terminal given back, then the stop (SIGTSTP), as a shell
 //            with job control expects
 //   resume   the terminal taken again after a stop, however it came (SIGTSTP,
@@ -63,6 +65,13 @@ bool install_signal_policy(SignalMode mode);
 // Every signal back as it was before the install (the fall back from a
 // terminal that cannot be drawn on to plain text mode).
 void uninstall_signal_policy();
+
+// After the orderly end, once the terminal is back and the output written:
+// when a signal asked for the end or stood for the break key, the program
+// ends by that signal's default action, as a handler that cleans up should,
+// so that a shell's loop stops at it. Otherwise it returns (a Ctrl+C typed
+// at a raw terminal is a key, not a signal).
+void end_as_a_signal_asked();
 
 // The program can be suspended: SIGTSTP is handled, not ignored at the start.
 bool program_can_suspend();

@@ -28,7 +28,6 @@ public:
     static constexpr int paste_wait_milliseconds = 10;
 
     explicit TerminalKeyboard(TerminalSession& session);
-    ~TerminalKeyboard() override;
 
     // Waits for a key. A change of window size, or the return from a stop,
     // gives the redraw key, so that the screen is shown again (the display
@@ -40,8 +39,10 @@ public:
     // in a paste: keys typed one at a time are read one at a time.
     bool key_ready() override;
     void discard_typeahead() override;
-    // While the printer waits: the keys typed meanwhile are read and kept,
-    // but a break key; a request to end, or a terminal gone, ends the input.
+    // While the printer waits it watches the terminal too: the keys typed
+    // meanwhile are read and kept, but a break key; a request to end, or a
+    // terminal gone, ends the input.
+    int keys_descriptor() const override { return session_.keys_descriptor(); }
     void look_meanwhile() override;
 
 private:

@@ -30,6 +30,8 @@
 // too. The deadly signals give the terminal back at once and take their
 // default course.
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +74,8 @@ public:
     Wake read_keys(unsigned char* into, std::size_t room, long& got);
     // How many waits without keys (pauses) there have been.
     unsigned long pauses() const { return pauses_; }
+    // The descriptor the keys are read from.
+    int keys_descriptor() const { return STDIN_FILENO; }
     // Whether bytes typed are waiting to be read, without waiting for them.
     bool input_waiting() const;
     // Whether the terminal is gone (hung up), without waiting.

@@ -89,7 +89,7 @@ TEST_F(TerminalSessionInTmux, StoppedFromOutsideTheProgramTakesTheTerminalAgainW
     ASSERT_TRUE(pane.shows_model());
 
     ASSERT_EQ(kill(pane.program_pid(), SIGTERM), 0);
-    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGTERM) + "\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));
 }
 
@@ -124,9 +124,9 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyGivesTheTerminalToTheShellAndFgDrawsT
     pane.type_to_shell("fg");
     ASSERT_TRUE(pane.shows_model());
     ASSERT_EQ(kill(pane.program_pid(), SIGTERM), 0);
-    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGTERM) + "\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));
-    EXPECT_EQ(pane.file("err"), "");
+    EXPECT_TRUE(at_most_the_shells_report(pane.file("err"), SIGTERM));
 }
 
 // Started with SIGTSTP ignored, as a shell without job control may start it:
@@ -259,7 +259,8 @@ TEST_F(JobControlInTmux, TheSuspendKeyStopsAParentInTheSameProcessGroupAndTheShe
     pane.type_to_shell("stty -g > '" + folder + "settings-after'");
     ASSERT_TRUE(pane.wait_for_file("settings-after"));
     EXPECT_TRUE(eventually([&] { return pane.file("settings-after") == pane.file("before"); }));
-    EXPECT_EQ(pane.file("err"), "");
+    // The parent's shell reports the end by the signal.
+    EXPECT_TRUE(at_most_the_shells_report(pane.file("err"), SIGTERM));
 }
 
 // --- The break key
@@ -299,7 +300,7 @@ TEST_P(TerminalSignal, EndsTheProgramAndGivesTheTerminalBack) {
     pane.send(text("12"));
     ASSERT_TRUE(pane.shows_model());
     pane.signal_program(GetParam().number);
-    expect_clean_end(pane);
+    expect_clean_end_by(pane, GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,

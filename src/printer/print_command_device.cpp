@@ -61,8 +61,7 @@ bool follow_parent(int death_signal, pid_t parent) {
     if (!follow_parent(SIGKILL, parent)) ::_exit(127);
     ::close(ready[1]);
     char ignored;
-    while (::read(ready[0], &ignored, 1) < 0 && errno == EINTR) {
-    }
+    retry_interrupted([&] { return ::read(ready[0], &ignored, 1); });
     ::setpgid(0, 0);
     if (input != STDIN_FILENO && ::dup2(input, STDIN_FILENO) < 0) ::_exit(127);
     const int null = ::open("/dev/null", O_WRONLY);

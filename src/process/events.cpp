@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "process/signals_blocked.h"
@@ -18,6 +19,15 @@ volatile std::sig_atomic_t noted_signal = 0;
 int wake_pipe[2] = {-1, -1};
 sigset_t wake_signals;
 bool wake_signals_set = false;
+
+const sigset_t& no_signals() {
+    static const sigset_t none = [] {
+        sigset_t made;
+        sigemptyset(&made);
+        return made;
+    }();
+    return none;
+}
 
 void drain_wake_pipe() {
     char bytes[64];
@@ -45,7 +55,7 @@ void set_wake_signals(const sigset_t& signals) {
 }
 
 void note_event(unsigned event, int signal) {
-    const int saved_errno = errno;
+    const ErrnoSaved errno_kept;
     noted = static_cast<std::sig_atomic_t>(static_cast<unsigned>(noted) | event);
     if (signal != 0 && (event & (event::end | event::brk)) != 0) noted_signal = signal;
     if (wake_pipe[1] >= 0) {
@@ -53,18 +63,18 @@ void note_event(unsigned event, int signal) {
         const ssize_t ignored = ::write(wake_pipe[1], &why, 1);
         (void)ignored;
     }
-    errno = saved_errno;
 }
 
 unsigned pending_events() { return static_cast<unsigned>(noted); }
 
 bool take_event(unsigned event) {
-    sigset_t none;
-    sigemptyset(&none);
-    const SignalsBlocked blocked(wake_signals_set ? wake_signals : none);
-    const unsigned now = static_cast<unsigned>(noted);
-    if ((now & event) == 0) return false;
-    noted = static_cast<std::sig_atomic_t>(now & ~(event & ~event::end));
+    // The look needs no mask: a handler only adds to the flags.
+    if ((static_cast<unsigned>(noted) & event) == 0) return false;
+    const unsigned cleared = event & ~event::end;
+    if (cleared == 0) return true;
+    // The clearing does: a handler between the read and the write would be lost.
+    const SignalsBlocked blocked(wake_signals_set ? wake_signals : no_signals());
+    noted = static_cast<std::sig_atomic_t>(static_cast<unsigned>(noted) & ~cleared);
     return true;
 }
 
@@ -81,9 +91,14 @@ Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, uns
     // No clock to read for a wait without limit, the wait for a key.
     const Clock::time_point deadline =
         timeout_ms < 0 ? Clock::time_point{} : Clock::now() + std::chrono::milliseconds(timeout_ms);
-    sigset_t none;
-    sigemptyset(&none);
-    const SignalsBlocked blocked(wake_signals_set ? wake_signals : none);
+    // With the self-pipe, a handler that runs after the look at the events,
+    // even just before ppoll begins, has made the pipe readable: no mask is
+    // needed. Without it the signals that note events are blocked from the
+    // look until ppoll, which unblocks them while it waits.
+    const bool piped = wake_pipe[0] >= 0;
+    std::optional<SignalsBlocked> blocked;
+    if (!piped) blocked.emplace(wake_signals_set ? wake_signals : no_signals());
+    const sigset_t* mask_while_waiting = piped ? nullptr : blocked->usual();
     // The wake pipe first, then the caller's descriptors: one array for ppoll.
     struct pollfd small[8];
     std::vector<struct pollfd> large;
@@ -108,7 +123,7 @@ Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, uns
             all[i + 1] = fds[i];
             all[i + 1].revents = 0;
         }
-        const int ready = ::ppoll(all, count + 1, limit, blocked.usual());
+        const int ready = ::ppoll(all, count + 1, limit, mask_while_waiting);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return Woken::failed;

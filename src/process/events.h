@@ -3,9 +3,10 @@
 // the break key sent as a signal, a change of window size or a return from a
 // stop), and the one wait of the program: ppoll on the descriptors the caller
 // watches and on the wake pipe (the self-pipe), into which every handler
-// writes. The signals that note events are blocked from the look at the
-// events until ppoll begins, which unblocks them while it waits: one that
-// comes in between is taken inside ppoll and ends it at once.
+// writes: a signal that comes between the look at the events and ppoll has
+// made the pipe readable, and ppoll ends at once. Where there is no pipe
+// (plain text mode), the signals that note events are blocked from the look
+// until ppoll begins, which unblocks them while it waits.
 
 #include <poll.h>
 

@@ -129,11 +129,10 @@ int set_to_default(int number, struct sigaction* previous = nullptr) {
 // An end or a break asked for: the first is noted for the waits, a second
 // one, while the first is still under way, is the way out at once.
 void note_request(int number, unsigned what) {
-    const int saved_errno = errno;
+    const ErrnoSaved errno_kept;
     if (requests > 0) leave_at_once(number);
     requests = requests + 1;
     note_event(what, number);
-    errno = saved_errno;
 }
 
 extern "C" void on_end(int number) { note_request(number, event::end); }
@@ -159,7 +158,7 @@ void stop_as_the_signal_does(int number) {
 }
 
 extern "C" void on_suspend(int number) {
-    const int saved_errno = errno;
+    const ErrnoSaved errno_kept;
     give_terminal_back();
     stop_as_the_signal_does(number);
     // No SIGCONT came: the kernel did not stop the process (it never stops
@@ -168,16 +167,14 @@ extern "C" void on_suspend(int number) {
         take_terminal_again();
         note_event(event::resize, 0);
     }
-    errno = saved_errno;
 }
 
 extern "C" void on_resume(int) {
-    const int saved_errno = errno;
+    const ErrnoSaved errno_kept;
     if (terminal_wanted()) {
         take_terminal_again();
         note_event(event::resize, 0);
     }
-    errno = saved_errno;
 }
 
 void (*handler_of(SignalAction action))(int) {

@@ -15,6 +15,7 @@
 #include "process/signal_policy.h"
 #include "process/signals_blocked.h"
 #include "process/terminal_modes.h"
+#include "process/write_all.h"
 #include "terminal/terminfo.h"
 
 namespace spiraldo {
@@ -197,21 +198,7 @@ bool TerminalSession::suspend() {
     return suspend_job();
 }
 
-void TerminalSession::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = retry_interrupted([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Full: wait for room, whatever the events say.
-            struct pollfd room = {STDOUT_FILENO, POLLOUT, 0};
-            if (wait_for_events(&room, 1, -1, 0) == Woken::ready) continue;
-        }
-        return;  // the terminal is gone
-    }
-}
+void TerminalSession::write(std::string_view bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 void TerminalSession::take_window_size() {
     struct winsize size;

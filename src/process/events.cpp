@@ -16,7 +16,7 @@ namespace {
 
 volatile std::sig_atomic_t noted = 0;
 volatile std::sig_atomic_t noted_signal = 0;
-int wake_pipe[2] = {-1, -1};
+int self_pipe[2] = {-1, -1};
 sigset_t wake_signals;
 bool wake_signals_set = false;
 
@@ -29,21 +29,21 @@ const sigset_t& no_signals() {
     return none;
 }
 
-void drain_wake_pipe() {
+void drain_self_pipe() {
     char bytes[64];
-    while (wake_pipe[0] >= 0 && retry_interrupted([&] { return ::read(wake_pipe[0], bytes, sizeof bytes); }) > 0) {
+    while (self_pipe[0] >= 0 && retry_interrupted([&] { return ::read(self_pipe[0], bytes, sizeof bytes); }) > 0) {
     }
 }
 
 }  // namespace
 
-bool open_wake_pipe() {
-    if (wake_pipe[0] >= 0) return true;
-    return ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0;
+bool open_self_pipe() {
+    if (self_pipe[0] >= 0) return true;
+    return ::pipe2(self_pipe, O_CLOEXEC | O_NONBLOCK) == 0;
 }
 
-void close_wake_pipe() {
-    for (int& fd : wake_pipe) {
+void close_self_pipe() {
+    for (int& fd : self_pipe) {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
@@ -58,9 +58,9 @@ void note_event(unsigned event, int signal) {
     const ErrnoSaved errno_kept;
     noted = static_cast<std::sig_atomic_t>(static_cast<unsigned>(noted) | event);
     if (signal != 0 && (event & (event::end | event::brk)) != 0) noted_signal = signal;
-    if (wake_pipe[1] >= 0) {
+    if (self_pipe[1] >= 0) {
         const char why = static_cast<char>('0' + event);
-        const ssize_t ignored = ::write(wake_pipe[1], &why, 1);
+        const ssize_t ignored = ::write(self_pipe[1], &why, 1);
         (void)ignored;
     }
 }
@@ -83,7 +83,7 @@ int event_signal() { return noted_signal; }
 void clear_events() {
     noted = 0;
     noted_signal = 0;
-    drain_wake_pipe();
+    drain_self_pipe();
 }
 
 Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, unsigned watched) {
@@ -95,11 +95,11 @@ Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, uns
     // even just before ppoll begins, has made the pipe readable: no mask is
     // needed. Without it the signals that note events are blocked from the
     // look until ppoll, which unblocks them while it waits.
-    const bool piped = wake_pipe[0] >= 0;
+    const bool piped = self_pipe[0] >= 0;
     std::optional<SignalsBlocked> blocked;
     if (!piped) blocked.emplace(wake_signals_set ? wake_signals : no_signals());
     const sigset_t* mask_while_waiting = piped ? nullptr : blocked->usual();
-    // The wake pipe first, then the caller's descriptors: one array for ppoll.
+    // The self-pipe first, then the caller's descriptors: one array for ppoll.
     struct pollfd small[8];
     std::vector<struct pollfd> large;
     struct pollfd* all = small;
@@ -118,7 +118,7 @@ Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, uns
             left.tv_nsec = static_cast<long>(remaining % 1000000000);
             limit = &left;
         }
-        all[0] = {wake_pipe[0], POLLIN, 0};
+        all[0] = {self_pipe[0], POLLIN, 0};
         for (std::size_t i = 0; i < count; ++i) {
             all[i + 1] = fds[i];
             all[i + 1].revents = 0;
@@ -129,7 +129,7 @@ Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, uns
             return Woken::failed;
         }
         if (ready == 0) continue;  // the time is up, as the next look finds
-        if (all[0].revents != 0) drain_wake_pipe();
+        if (all[0].revents != 0) drain_self_pipe();
         bool any = false;
         for (std::size_t i = 0; i < count; ++i) {
             fds[i].revents = all[i + 1].revents;

@@ -2,7 +2,7 @@
 // The process's events, as the signal handlers note them (a request to end,
 // the break key sent as a signal, a change of window size or a return from a
 // stop), and the one wait of the program: ppoll on the descriptors the caller
-// watches and on the wake pipe (the self-pipe), into which every handler
+// watches and on the self-pipe, into which every handler
 // writes: a signal that comes between the look at the events and ppoll has
 // made the pipe readable, and ppoll ends at once. Where there is no pipe
 // (plain text mode), the signals that note events are blocked from the look
@@ -21,9 +21,9 @@ constexpr unsigned brk = 1u << 1;     // a signal stands for the break key
 constexpr unsigned resize = 1u << 2;  // the window changed, or the terminal came back after a stop
 }  // namespace event
 
-// The wake pipe, made before the handlers are installed.
-bool open_wake_pipe();
-void close_wake_pipe();
+// The self-pipe, made before the handlers are installed.
+bool open_self_pipe();
+void close_self_pipe();
 // The signals that note events, blocked around the look at them.
 void set_wake_signals(const sigset_t& signals);
 

@@ -243,11 +243,11 @@ SignalAction signal_action(int number, SignalMode mode) {
 
 bool install_signal_policy(SignalMode mode) {
     uninstall_signal_policy();
-    // The wait of the terminal's mode also watches the wake pipe. In plain
+    // The wait of the terminal's mode also watches the self-pipe. In plain
     // text mode (a descriptor as few as before) and wherever the pipe cannot
     // be made, the waits still end at once: ppoll, which alone unblocks the
     // signals that note events, is cut short by them.
-    const bool piped = mode != SignalMode::terminal || open_wake_pipe();
+    const bool piped = mode != SignalMode::terminal || open_self_pipe();
     clear_events();
     requests = 0;
     sigemptyset(&handled_here);
@@ -287,7 +287,7 @@ void uninstall_signal_policy() {
         ::sigaction(one.signal, &one.action, nullptr);
     }
     sigemptyset(&handled_here);
-    close_wake_pipe();
+    close_self_pipe();
 }
 
 bool program_can_suspend() { return can_suspend != 0; }
@@ -296,7 +296,7 @@ bool suspend_job() {
     if (!can_suspend) return false;
     {
         // Given back before anyone of the group stops: the shell's prompt
-        // comes on the first screen, in the modes found.
+        // comes on the normal screen, in the modes found.
         const StopsHeld held;
         give_terminal_back();
         ::kill(0, signal_for(A::suspend));

@@ -7,7 +7,8 @@
 // away what was typed after a signal from the keyboard. Where the program
 // cannot be suspended (started with SIGTSTP ignored) it is a key that cannot
 // be taken. The suspend stops the program's whole process group, as the
-// terminal's own suspend character does, once the terminal is given back.
+// terminal's own suspend character stops its foreground process group, once
+// the terminal is given back.
 
 #include <deque>
 

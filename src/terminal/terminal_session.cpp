@@ -22,16 +22,16 @@ namespace spiraldo {
 
 namespace {
 
-// The way in: the second screen, plain characters, the keypad transmit mode;
+// The way in: the alternate screen, plain characters, the keypad transmit mode;
 // and what puts the terminal's attributes, cursor, keypad and screen back at
 // once, after a crash or another deadly signal.
 void prepare_bytes() {
     std::string reset = terminfo_string("sgr0");
     reset += terminfo_string("cnorm");
     reset += terminfo_string("rmkx");
-    const std::string second_screen_off = terminfo_string("rmcup");
-    // No second screen to leave: at least begin a fresh line.
-    reset += second_screen_off.empty() ? "\r\n" : second_screen_off;
+    const std::string alternate_screen_off = terminfo_string("rmcup");
+    // No alternate screen to leave: at least begin a fresh line.
+    reset += alternate_screen_off.empty() ? "\r\n" : alternate_screen_off;
 
     std::string enter = terminfo_string("smcup");
     enter += terminfo_string("sgr0");
@@ -39,7 +39,7 @@ void prepare_bytes() {
     set_terminal_entry_bytes(enter, reset);
 }
 
-// The way out in order: the cursor to the bottom row, the first screen back,
+// The way out in order: the cursor to the bottom row, the normal screen back,
 // the keypad as it was.
 void prepare_leave_bytes(const std::string& cursor_address, int lines) {
     std::string leave = terminfo_format(cursor_address, lines - 1, 0);

@@ -143,6 +143,35 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyIsRefusedWhereTheProgramCannotBeSuspe
     expect_clean_end(pane);
 }
 
+// In an orphaned process group (the program and the pane's shell that
+// started it, as `tmux new spiraldo` or `xterm -e spiraldo` start it) the
+// kernel does not stop the program: the suspend key gives the terminal back
+// and takes it again at once, raw, with the whole screen drawn again, and
+// the program goes on with the answer.
+TEST_F(TerminalSessionInTmux, TheSuspendKeyInAnOrphanedProcessGroupTakesTheTerminalAgainAtOnce) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(text("12"));
+    ASSERT_TRUE(pane.shows_model());
+    const std::string raw_modes = terminal_settings(pane);
+    pane.record_output();
+    pane.tmux({"send-keys", "-t", "t", "C-z"});
+    const std::string leave = "\x1b[?1049l";
+    const std::string enter_again = "\x1b[?1049h";
+    ASSERT_TRUE(eventually([&] {
+        const std::string output = pane.output();
+        const std::size_t left = output.find(leave);
+        return left != std::string::npos && output.find(enter_again, left) != std::string::npos;
+    })) << "never gave the terminal back and took it again";
+    ASSERT_TRUE(pane.shows_model());
+    EXPECT_NE(process_state(pane.program_pid()), 'T');
+    EXPECT_EQ(terminal_settings(pane), raw_modes);
+    pane.send(text("3"));
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    123"));
+    pane.send({backspace, backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
 // The suspend key is the terminal's own, as stty has it at the start.
 TEST_F(TerminalSessionInTmux, TheSuspendKeyIsTheTerminalsSuspendCharacter) {
     Pane pane(SPIRALDO_TEST_LAUNCHER, "stty susp ^X");

@@ -86,7 +86,9 @@ int main(int argc, char* argv[]) {
     const int status = run_program(state, console);
     // A reader that went away ends the program as the end of the input does.
     if (const int error = display->error(); error != 0 && error != EPIPE) return standard_output_failed(error);
+    // The terminal's own modes back before a signal that asked for the end ends the program.
     std::fflush(stdout);
+    quiet.reset();
     end_as_a_signal_asked();
     return status;
 }

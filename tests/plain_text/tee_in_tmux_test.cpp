@@ -103,6 +103,18 @@ TEST_P(StartingModesThroughTee, EnterEndsTheAnswerAtOnce) {
     EXPECT_EQ(pane.file("err"), "");
 }
 
+// SIGINT from outside is the break key here too; the program then ends by
+// the signal, with the terminal's modes given back first.
+TEST_F(TeeInTmux, SigintIsTheBreakKeyAndTheModesAreGivenBackBeforeTheEndByIt) {
+    Pane pane("sh -c '\"$@\" | cat' sh");
+    ASSERT_TRUE(pane.shows_a_row_starting("          QUALE ?"));
+    ASSERT_TRUE(eventually([&] { return waits_in_a_system_call(pane.program_pid()); }));
+    pane.signal_program(SIGINT);
+    EXPECT_TRUE(pane.shows_a_row_starting("          QUALE ?    *Interruzione*"));
+    EXPECT_EQ(pane.exit_status(), "0\n");  // cat's
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
 // Through a pipe to cat, with a print command that never ends: the typical
 // run up to its report on the printer, then the wait for the command. The
 // program's process id in program.

@@ -126,7 +126,7 @@ TEST(PlainTextMode, AShellLoopOverRunsStopsAtTheFirstSigint) {
         EXPECT_EQ(testing::file_contents(statuses), one.statuses) << one.signal;
         const std::string started = testing::file_contents(runs);
         EXPECT_EQ(std::count(started.begin(), started.end(), '\n'), one.to_the_job ? 1 : 2) << one.signal;
-        if (one.to_the_job) EXPECT_EQ(result.signal, SIGINT);
+        EXPECT_EQ(result.signal, one.to_the_job ? SIGINT : 0) << one.signal;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "process/terminal_modes.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>

@@ -36,13 +36,6 @@ inline bool cupsd_installed() {
     return ::access(cupsd_program.c_str(), X_OK) == 0 && std::filesystem::is_directory(cups_daemon_folder);
 }
 
-// A text in single quotes for the shell.
-inline std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 class PrivateScheduler {
 public:
     PrivateScheduler() {

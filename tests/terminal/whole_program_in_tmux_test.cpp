@@ -415,6 +415,46 @@ INSTANTIATE_TEST_SUITE_P(
                       FallbackCase{"no_cursor_addressing", "env TERM=dumb",
                                    "the terminal type \"dumb\" cannot place the cursor"}));
 
+struct StringParameterCase {
+    const char* capability;
+    const char* pattern;
+};
+
+std::ostream& operator<<(std::ostream& out, const StringParameterCase& c) { return out << c.capability; }
+
+class EntryReadingANumberAsAString : public WholeProgramInTmux,
+                                     public ::testing::WithParamInterface<StringParameterCase> {};
+
+// A compiled entry whose move prints its row or column as a string would make
+// the terminfo library read the number as a pointer: cup at the first
+// drawing, hpa at the first column move. The entry is refused as a whole.
+TEST_P(EntryReadingANumberAsAString, IsRefusedAndPlainTextModeSaysWhy) {
+    TemporaryFolder terminfo("terminfo");
+    ASSERT_TRUE(terminfo.made());
+    const std::string folder = terminfo.path().string();
+    const std::string change = std::string(GetParam().capability) + "=" + GetParam().pattern;
+    const ProcessResult compiled = compile_changed_entry(folder, "takes-a-string", "xterm-256color", {change});
+    ASSERT_EQ(compiled.status, 0) << compiled.output;
+    Pane pane("env TERMINFO=" + shell_quoted(folder) + " TERM=takes-a-string");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    // The rating screen, whose rows a drawing would reach with column moves.
+    pane.send({text("1"), enter});
+    ASSERT_TRUE(pane.shows_a_row_starting("POTENZA PRIMARIA =VA"));
+    // The terminal's own end of file, at an empty answer.
+    pane.send(Stroke{{"C-d"}, {}});
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), std::string("spiraldo: the terminfo entry of \"takes-a-string\" is corrupt: its ") +
+                                    GetParam().capability + " reads a number as a string; using plain text mode\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, EntryReadingANumberAsAString,
+                         ::testing::Values(StringParameterCase{"cup", "\\E[%i%p1%s;%p2%dH"},
+                                           StringParameterCase{"hpa", "\\E[%i%p1%:-3sG"}),
+                         [](const ::testing::TestParamInfo<StringParameterCase>& c) {
+                             return std::string(c.param.capability);
+                         });
+
 }  // namespace
 }  // namespace spiraldo
 

@@ -152,6 +152,7 @@ void TeletypeDisplay::row_scrolled_off(std::string_view row_text) {
     shown_[ScreenModel::scroll_bottom].clear();
     known_[ScreenModel::scroll_bottom] = false;
     if (line_row_ > 1) --line_row_;
+    flush();
 }
 
 void TeletypeDisplay::end_screen() {
@@ -162,7 +163,10 @@ void TeletypeDisplay::end_screen() {
     known_.fill(false);
 }
 
-void TeletypeDisplay::before_clear(const ScreenModel&) { end_screen(); }
+void TeletypeDisplay::before_clear(const ScreenModel&) {
+    end_screen();
+    flush();
+}
 
 void TeletypeDisplay::finish(const ScreenModel&) {
     end_screen();

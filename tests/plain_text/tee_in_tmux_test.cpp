@@ -15,6 +15,7 @@
 #include "dialogue/dialogue_in_a_pane.h"
 #include "harness/eventually.h"
 #include "harness/process_watch.h"
+#include "harness/temporary_folder.h"
 #include "harness/tmux_pane.h"
 
 namespace spiraldo {
@@ -87,6 +88,34 @@ TEST_F(TeeInTmux, StoppedAndContinuedTheTerminalIsQuietAgainAndTheSuspendAndEndO
     ASSERT_TRUE(pane.wait_for_file("after"));
     EXPECT_TRUE(eventually([&] { return pane.file("after") == pane.file("before"); }));
     EXPECT_EQ(pane.file("err"), "");
+}
+
+// Keys at the terminal and an output that fails: the program ends at the
+// write that fails. Output to a full disk fails at the menu, before any key;
+// a reader killed while the program waits makes the echo of the next key
+// fail, and the program ends there.
+TEST_F(TeeInTmux, AnOutputThatFailsEndsTheProgramAtThatWrite) {
+    {
+        Pane pane("sh -c '\"$@\" >/dev/full' sh");
+        EXPECT_EQ(pane.exit_status(), "1\n");
+        EXPECT_EQ(pane.file("err"), "spiraldo: standard output: No space left on device\n");
+        EXPECT_EQ(pane.file("after"), pane.file("before"));
+    }
+    TemporaryFolder folder("reader");
+    ASSERT_TRUE(folder.made());
+    const std::string reader_file = (folder.path() / "reader").string();
+    // The program's own status, not the killed reader's.
+    Pane pane("bash -c '\"$@\" | sh -c \"echo \\$\\$ > " + reader_file + "; exec cat\"; exit ${PIPESTATUS[0]}' bash");
+    ASSERT_TRUE(pane.shows_a_row_starting("          QUALE ?"));
+    ASSERT_TRUE(eventually([&] { return file_contents(reader_file).find('\n') != std::string::npos; }));
+    const pid_t reader = std::stoi(file_contents(reader_file));
+    ASSERT_EQ(kill(reader, SIGKILL), 0);
+    ASSERT_TRUE(eventually([&] { return kill(reader, 0) != 0; }));
+    pane.send(text("1"));
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+    // The shell tells of the killed reader; the program, of a reader gone, says nothing.
+    EXPECT_EQ(pane.file("err").find("spiraldo:"), std::string::npos) << pane.file("err");
 }
 
 // A terminal left with -icrnl (by a raw-mode program that crashed) sends a

@@ -112,7 +112,8 @@ std::string Console::read_line() {
     for (;;) {
         // Keys that come faster than they can be shown (a paste) are shown
         // once, when the last of them has been taken.
-        if (!keyboard_.key_ready()) display_.show(screen_);
+        const bool shown = !keyboard_.key_ready();
+        if (shown) display_.show(screen_);
         end_if_unseen();
         const Key key = keyboard_.read_key();
         bool taken = true;
@@ -127,6 +128,12 @@ std::string Console::read_line() {
             case Key::Kind::enter:
                 editor.finish();
                 screen_.new_line();
+                // The last answer of keys typed ahead is shown before the
+                // program goes on to what may keep it a while (a print).
+                if (!shown && !keyboard_.key_ready()) {
+                    display_.show(screen_);
+                    end_if_unseen();
+                }
                 return editor.text();
             case Key::Kind::brk: throw BreakKeyPressed{};
             case Key::Kind::end_of_input: throw InputEnded{};

@@ -129,6 +129,8 @@ void TeletypeDisplay::enter_read() {
         if (line_row_ == 0) open_line();
         echo_typed();
         write("\n");
+        // The answer stands on the terminal before the program goes on.
+        flush();
     }
     // The terminal has shown the answer and gone to the next line.
     if (line_row_ == 0) line_row_ = screen_.row();

@@ -90,6 +90,18 @@ TEST_F(TeeInTmux, StoppedAndContinuedTheTerminalIsQuietAgainAndTheSuspendAndEndO
     EXPECT_EQ(pane.file("err"), "");
 }
 
+// The typical run typed ahead in one burst, up to the S of the output
+// question: while the print command keeps the program waiting, the terminal
+// shows the dialogue up to the S, as tee passes it on.
+TEST_F(TeeInTmux, KeysTypedAheadOfAPrintAreShownDuringItsWait) {
+    Pane pane("SPIRALDO_PRINTER='|sleep 60' sh -c '\"$@\" | cat' sh");
+    ASSERT_TRUE(pane.shows_a_row_starting("          QUALE ?"));
+    pane.send(pasted("1\r100\r220\r0\r12\r\r\rS\r"));
+    EXPECT_TRUE(pane.shows_a_row_starting("STAMPANTE O VIDEO ? <S/V>  S"));
+    // Shown while the command still runs, not once the wait has timed out.
+    EXPECT_GT(first_child(pane.program_pid()), 0);
+}
+
 // Keys at the terminal and an output that fails: the program ends at the
 // write that fails. Output to a full disk fails at the menu, before any key;
 // a reader killed while the program waits makes the echo of the next key

@@ -166,6 +166,19 @@ void print_the_typical_run(Pane& pane) {
     pane.send({text("S"), enter});
 }
 
+// The typical run typed ahead in one burst, up to the S of the output
+// question: while the print command keeps the program waiting, the screen
+// shows the answers as typed, the S standing after its question.
+TEST_F(WholeProgramInTmux, KeysTypedAheadOfAPrintAreShownDuringItsWait) {
+    Pane pane("SPIRALDO_PRINTER='|sleep 60'");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(pasted("1\r100\r220\r0\r12\r\r\rS\r"));
+    EXPECT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
+    EXPECT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>  S"));
+    // Shown while the command still runs, not once the wait has timed out.
+    EXPECT_GT(first_child(pane.program_pid()), 0);
+}
+
 TEST_F(WholeProgramInTmux, PrinterThatIsTheTerminalLeavesNoTraceOnTheScreen) {
     Pane pane("SPIRALDO_PRINTER=/dev/tty");
     ASSERT_TRUE(pane.shows(start_up_screen()));

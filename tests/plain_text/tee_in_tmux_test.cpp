@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -101,6 +102,95 @@ TEST_F(TeeInTmux, KeysTypedAheadOfAPrintAreShownDuringItsWait) {
     // Shown while the command still runs, not once the wait has timed out.
     EXPECT_GT(first_child(pane.program_pid()), 0);
 }
+
+// The row on which a terminal of 80 columns shows the end of the log's last
+// line: the row of the cursor, or the full row above it when the cursor
+// stands at the start of an empty row after the line wrapped. The line wraps
+// at column 80, and a backspace moves back within the row, as in xterm and
+// tmux.
+std::string row_of_the_end(const std::string& log) {
+    const std::string line = log.substr(log.rfind('\n') + 1);
+    std::string row, above;
+    std::size_t column = 0;
+    bool wrap_pending = false;
+    for (char c : line) {
+        if (c == '\b') {
+            wrap_pending = false;
+            if (column > 0) --column;
+            continue;
+        }
+        if (wrap_pending) {
+            above = row;
+            row.clear();
+            column = 0;
+            wrap_pending = false;
+        }
+        if (row.size() <= column) row.resize(column + 1, ' ');
+        row[column] = c;
+        if (column + 1 == 80) {
+            wrap_pending = true;
+        } else {
+            ++column;
+        }
+    }
+    const auto trimmed = [](const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); };
+    return column == 0 && !wrap_pending && trimmed(row).empty() ? trimmed(above) : trimmed(row);
+}
+
+// The same on the pane.
+std::string row_of_the_end(const Picture& picture) {
+    const auto at = [&](int row) { return picture.rows[static_cast<std::size_t>(row - 1)]; };
+    if (picture.cursor_column == 1 && at(picture.cursor_row).empty() && picture.cursor_row > 1)
+        return at(picture.cursor_row - 1);
+    return at(picture.cursor_row);
+}
+
+struct WrappedEraseCase {
+    const char* label;
+    std::string typed;
+    int backspaces;
+    bool in_one_read;  // the backspaces in one send, else one by one
+    std::string answer;
+};
+
+std::ostream& operator<<(std::ostream& out, const WrappedEraseCase& c) { return out << c.label; }
+
+class WrappedErase : public TeeInTmux, public ::testing::WithParamInterface<WrappedEraseCase> {};
+
+// An answer that runs on past the end of its row, then erased back: the
+// terminal's line, which cannot go back to the row above, ends up showing
+// the answer as it stands, and so does the log.
+TEST_P(WrappedErase, LeavesTheTerminalAndTheLogShowingTheAnswer) {
+    const WrappedEraseCase& c = GetParam();
+    Pane pane{InteractiveShell{}};
+    start_through_tee(pane);
+    pane.send({text("1"), enter});
+    ASSERT_TRUE(logged(pane, "POTENZA PRIMARIA =VA"));
+    pane.send(text(c.typed));
+    ASSERT_TRUE(logged(pane, c.typed.substr(c.typed.size() - 10)));
+    if (c.in_one_read) {
+        pane.send_keys(std::vector<std::string>(static_cast<std::size_t>(c.backspaces), "BSpace"));
+    } else {
+        for (int i = 0; i < c.backspaces; ++i) pane.send(backspace);
+    }
+    const std::string shown = "POTENZA PRIMARIA =VA " + c.answer;
+    EXPECT_TRUE(eventually([&] { return row_of_the_end(pane.file("log")) == shown; }, eventually_limit, 20ms))
+        << row_of_the_end(pane.file("log"));
+    EXPECT_TRUE(eventually([&] { return row_of_the_end(pane.picture()) == shown; }, eventually_limit, 20ms))
+        << pane.picture().text();
+    pane.send(enter);
+    ASSERT_TRUE(logged(pane, "POTENZA SECONDARIO =VA"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WrappedErase,
+    ::testing::Values(WrappedEraseCase{"TheCharacterOnTheNextRow", std::string(59, '0') + "3", 1, false,
+                                       std::string(59, '0')},
+                      WrappedEraseCase{"BackAcrossTheRowsEndKeyByKey", std::string(100, '0'), 50, false,
+                                       std::string(50, '0')},
+                      WrappedEraseCase{"BackAcrossTheRowsEndInOneRead", std::string(100, '0'), 50, true,
+                                       std::string(50, '0')}),
+    [](const ::testing::TestParamInfo<WrappedEraseCase>& c) { return std::string(c.param.label); });
 
 // Keys at the terminal and an output that fails: the program ends at the
 // write that fails. Output to a full disk fails at the menu, before any key;

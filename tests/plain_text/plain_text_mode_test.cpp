@@ -61,6 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // Enter once, then the end of the input: no Enter for ever after.
                       KeysCase{"CarriageReturnAtTheEndOfInput", "4\\r", "   4"}));
 
+// A standard input that cannot be read (closed, or a folder): no key will
+// come, and the program ends at once, as at the end of its input.
+TEST(PlainTextMode, AnInputThatCannotBeReadEndsTheProgramAtOnceWithStatusZero) {
+    for (const char* redirection : {"<&-", "</"}) {
+        const ProcessResult result =
+            testing::run_shell(std::string("exec ") + SPIRALDO_PROGRAM_COMMAND " " + redirection, std::chrono::seconds(10));
+        EXPECT_EQ(result.status, 0) << redirection;
+        EXPECT_EQ(result.output, menu_rows + "          QUALE ?\n\f\n") << redirection;
+    }
+}
+
 // Starts the program with a pipe for its keys that stays open, waits until it
 // waits for them, sends the signal, and gives what it wrote.
 ProcessResult signal_at_the_menu(int number) {

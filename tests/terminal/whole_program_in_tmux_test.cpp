@@ -397,6 +397,26 @@ TEST_F(WholeProgramInTmux, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellOn
     expect_clean_end(pane);
 }
 
+// A refused key rings the bell once, with the drawing that follows it; the
+// drawings after that ring none.
+TEST_F(WholeProgramInTmux, ARefusedKeyRingsOnceAndLaterDrawingsRingNone) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.record_output();
+    pane.send(function_key);
+    ASSERT_TRUE(testing::eventually([&] { return pane.output().find('\a') != std::string::npos; }));
+    for (const char* typed : {"1", "2", "3"}) {
+        pane.send(text(typed));
+        ASSERT_TRUE(pane.shows_model());
+    }
+    pane.send({backspace, backspace, backspace});
+    ASSERT_TRUE(pane.shows_model());
+    const std::string written = pane.output();
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\a'), 1);
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
 struct FallbackCase {
     const char* label;
     const char* launch;

@@ -448,6 +448,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FallbackCase{"no_cursor_addressing", "env TERM=dumb",
                                    "the terminal type \"dumb\" cannot place the cursor"}));
 
+// A terminal that cannot be drawn on, without its line editing: answers
+// pasted ahead come in one read, and the rows the program writes between
+// them (the warning after a power too small) still come out.
+TEST_F(WholeProgramInTmux, AnswersPastedAheadOnADumbTerminalKeepTheRowsBetweenThem) {
+    Pane pane("env TERM=dumb", "stty -icanon");
+    ASSERT_TRUE(pane.shows_a_row_starting("          QUALE ?"));
+    pane.send(pasted("1\r4\r100\r"));
+    EXPECT_TRUE(pane.shows_a_row_starting("   VALORE MINIMO 5 VA (W)"));
+    EXPECT_TRUE(pane.shows_a_row_starting("TENSIONI PRIMARIE < ZERO PER FINIRE >"));
+}
+
 struct StringParameterCase {
     const char* capability;
     const char* pattern;

@@ -238,6 +238,17 @@ inline int end_status_of(pid_t child, std::chrono::seconds limit = process_time_
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Starts `body` in a child of the test made by fork alone (no program
+// started), which exits with the status `body` gives back; the child's id,
+// or -1. The watchdog kills the child should the test end first.
+inline pid_t start_in_a_child(const std::function<int()>& body) {
+    watch_what_this_test_starts();
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    if (child > 0) watch_child(child);
+    return child;
+}
+
 // Runs `body` in a child of the test made by fork alone (no program
 // started): what it gives back, and whether the child exited with status 0
 // (the body may end it early with another status).
@@ -249,14 +260,12 @@ inline ChildResult in_a_child(const std::function<std::string()>& body) {
     ChildResult result;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return result;
-    watch_what_this_test_starts();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const pid_t child = start_in_a_child([&] {
         ::close(out[0]);
         const std::string text = body();
         const ssize_t written = ::write(out[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
-    }
+        return written == static_cast<ssize_t>(text.size()) ? 0 : 3;
+    });
     ::close(out[1]);
     char buffer[256];
     for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)

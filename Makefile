@@ -17,11 +17,9 @@ CROSS_ARCHES = $(basename $(filter-out debian-cross.cmake,$(notdir $(wildcard cm
 # The architectures whose libraries come unpacked into a tree of their own
 # (cmake/toolchains/unpack-sysroot), multiarch not installing them here.
 SYSROOT_ARCHES = s390x
-# emscripten's optimizer needs Debian's node-acorn.
-export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
 WEB_TESTS = tests/web
 
-.PHONY: all build configure run test sanitize portable cross install deb bench wide-check wide-soak fuzz
+.PHONY: all build configure run test sanitize cross install deb bench wide-check wide-soak fuzz
 .PHONY: web test-web bench-web clean
 
 all: build
@@ -41,9 +39,9 @@ test: build
 	ctest --preset default --test-dir $(BUILD)
 
 # The suite under AddressSanitizer and UndefinedBehaviorSanitizer, with the
-# library's assertions; and with the software extended type as the wide type.
-sanitize portable:
-	cmake --preset $@ $(CMAKE_FLAGS) && cmake --build --preset $@ && ctest --preset $@
+# library's assertions.
+sanitize:
+	cmake --preset sanitize $(CMAKE_FLAGS) && cmake --build --preset sanitize && ctest --preset sanitize
 
 # The suite cross-built for ARCH and run here under qemu-user: make cross ARCH=armhf.
 cross:

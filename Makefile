@@ -79,7 +79,7 @@ wide-check:
 
 # The soak's sessions through BUILD and build-portable: the same bytes from both.
 wide-soak:
-	tests/same_output_in_both_wide_builds $(BUILD) build-portable
+	CMAKE_FLAGS="$(CMAKE_FLAGS)" tests/same_output_in_both_wide_builds $(BUILD) build-portable
 
 # The fuzz targets (clang with its fuzzer runtime), FUZZ_SECONDS shared evenly.
 FUZZ_SECONDS ?= 60

@@ -30,6 +30,20 @@ using namespace testing;
 constexpr const char* hold_variable = "SPIRALDO_HOLD_UNTIL_KILLED";
 constexpr int held_tests = 4;
 
+// A child forked without a program that waits for ever, and the file
+// held.PID in the folder that names it (its id and start) for the killed
+// run's test to look for.
+bool fork_a_child_named_in(const char* folder) {
+    const pid_t forked = start_in_a_child([] {
+        for (;;) ::pause();
+        return 0;
+    });
+    if (forked <= 0) return false;
+    std::ofstream(std::string(folder) + "/held." + std::to_string(::getpid()))
+        << forked << " " << start_time_of(forked) << "\n";
+    return true;
+}
+
 // Only as part of a killed run: the program in a pane, a process group of
 // the test's own, a child forked without a program (which holds every
 // descriptor the test holds and carries no mark /proc shows) and, where
@@ -47,13 +61,7 @@ TEST(KilledRun, HoldsWhatItStartedUntilKilled) {
         scheduler = std::make_unique<PrivateScheduler>();
         ASSERT_TRUE(scheduler->running());
     }
-    const pid_t forked = start_in_a_child([] {
-        for (;;) ::pause();
-        return 0;
-    });
-    ASSERT_GT(forked, 0);
-    std::ofstream(std::string(folder) + "/held." + std::to_string(::getpid()))
-        << forked << " " << start_time_of(forked) << "\n";
+    ASSERT_TRUE(fork_a_child_named_in(folder));
     for (;;) ::pause();
 }
 
@@ -62,13 +70,7 @@ TEST(KilledRun, HoldsWhatItStartedUntilKilled) {
 TEST(KilledRun, EndsWithAForkedChildRunning) {
     const char* folder = std::getenv(hold_variable);
     if (folder == nullptr) GTEST_SKIP() << "run only by the killed-run tests";
-    const pid_t forked = start_in_a_child([] {
-        for (;;) ::pause();
-        return 0;
-    });
-    ASSERT_GT(forked, 0);
-    std::ofstream(std::string(folder) + "/held." + std::to_string(::getpid()))
-        << forked << " " << start_time_of(forked) << "\n";
+    ASSERT_TRUE(fork_a_child_named_in(folder));
 }
 
 class KilledCtestRun : public PaneTest {

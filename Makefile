@@ -62,12 +62,13 @@ deb:
 	DEB_ARCH="$(DEB_ARCH)" JOBS=$(JOBS) tools/build-debian-package $(DEB_DIR)
 
 # The engine under Google Benchmark (BENCH_MIN_TIME seconds each, its own
-# choice unless told), then the program as a process, on a terminal, and its echo.
+# choice unless told), then the program as a process, on a terminal, its
+# echo and its system calls.
 BENCH_MIN_TIME ?=
 bench:
 	cmake --preset bench $(CMAKE_FLAGS) && cmake --build --preset bench
 	build-bench/spiraldo_bench $(if $(BENCH_MIN_TIME),--benchmark_min_time=$(BENCH_MIN_TIME))
-	bench/process_bench build-bench/spiraldo && bench/terminal_bytes build-bench/spiraldo && bench/echo_latency build-bench/spiraldo
+	for script in process_bench terminal_bytes echo_latency system_calls; do bench/$$script build-bench/spiraldo || exit 1; done
 
 # The software extended type against the x87's long double: WIDE_ROUNDS
 # rounds of every operation and conversion on WIDE_THREADS threads.

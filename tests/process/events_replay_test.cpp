@@ -370,13 +370,13 @@ TEST_P(PrinterWatch, SeesTheKeysOfTheModeDuringAPrint) {
     int pipe_ends[2];
     ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
     const bool piped = c.mode == SignalMode::plain_text;
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = start_in_a_child([&] {
         // The other ends are the test's alone: their close is the hang-up.
         close(terminal.master);
         close(pipe_ends[1]);
         print_with_the_keyboard_of(c.mode, piped ? pipe_ends[0] : terminal.slave);
-    }
+        return 0;
+    });
     ASSERT_GT(child, 0);
     close(pipe_ends[0]);
     ASSERT_TRUE(eventually([&] { return first_child(child) > 0 && system_call(child).number == "271"; }))

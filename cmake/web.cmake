@@ -16,14 +16,6 @@ endif()
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# The C++ library shipped with this emscripten has no <source_location>;
-# the compiler's built-ins stand in for it (src/web/compat).
-include(CheckCXXSourceCompiles)
-check_cxx_source_compiles("#include <source_location>
-int main() { return static_cast<int>(std::source_location::current().line()); }" SPIRALDO_HAS_SOURCE_LOCATION)
-if(NOT SPIRALDO_HAS_SOURCE_LOCATION)
-  include_directories(SYSTEM ${CMAKE_SOURCE_DIR}/src/web/compat)
-endif()
 
 # What the two programs need of emscripten's runtime once the rooms and the
 # programs are declared.
@@ -66,7 +58,7 @@ function(spiraldo_web_programs)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/index.html)
   # The plain-text program under node: the real file system (the printer's
   # path), the process's environment (SPIRALDO_PRINTER) and its exit status.
-  target_sources(spiraldo PRIVATE ${CMAKE_SOURCE_DIR}/src/web/compat/node_system.cpp)
+  target_sources(spiraldo PRIVATE ${CMAKE_SOURCE_DIR}/compat/browser/node_system.cpp)
   target_link_options(spiraldo PRIVATE
     -sNODERAWFS -sSINGLE_FILE -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
     --pre-js ${CMAKE_SOURCE_DIR}/src/web/node_environment.js)

@@ -31,7 +31,7 @@ function(spiraldo_web_programs)
   target_link_options(spiraldo_page PRIVATE ${page_link_options})
   set_target_properties(spiraldo_page PROPERTIES OUTPUT_NAME spiraldo RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   set_property(TARGET spiraldo_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/web/page.js)
-  foreach(file index.html spiraldo.css manifest.webmanifest service-worker.js)
+  foreach(file index.html spiraldo.css manifest.webmanifest)
     set(source ${CMAKE_SOURCE_DIR}/src/web/${file})
     if(file STREQUAL "spiraldo.css")
       set(source ${CMAKE_SOURCE_DIR}/src/web/page.css)
@@ -39,6 +39,16 @@ function(spiraldo_web_programs)
     configure_file(${source} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
   endforeach()
   configure_file(${CMAKE_SOURCE_DIR}/data/spiraldo.svg ${CMAKE_BINARY_DIR}/spiraldo.svg COPYONLY)
+  # The service worker, once the program's files are linked, named after
+  # them all; a change to any of the page's files links the page again.
+  add_custom_command(TARGET spiraldo_page POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/src/web/service-worker.js -DDIR=${CMAKE_BINARY_DIR}
+      -P ${CMAKE_SOURCE_DIR}/cmake/page_version.cmake
+    VERBATIM)
+  foreach(source src/web/index.html src/web/page.css src/web/manifest.webmanifest src/web/service-worker.js
+      data/spiraldo.svg cmake/page_version.cmake)
+    set_property(TARGET spiraldo_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/${source})
+  endforeach()
   # From a file (file://) the browser fetches nothing: the WebAssembly inside
   # the script, and no manifest or service worker, which need a web server.
   get_target_property(page_sources spiraldo_page SOURCES)

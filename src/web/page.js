@@ -162,6 +162,7 @@
     if (keys.length > 0) return Promise.resolve(taken(keys.shift()));
     speak();
     setState("waiting");
+    keepOffline();
     return new Promise((resolve) => { waiting = resolve; });
   }
 
@@ -354,9 +355,16 @@
     event.returnValue = "";
   });
 
-  // The page kept for use with no network, where the browser allows it.
-  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol))
-    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  // The page kept for use with no network, where the browser allows it:
+  // once the menu is up, so that the worker's start and its copying of the
+  // files do not hold up the page's first opening.
+  let offlineAsked = false;
+  function keepOffline() {
+    if (offlineAsked) return;
+    offlineAsked = true;
+    if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol))
+      navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  }
 
   start();
 })();

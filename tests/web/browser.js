@@ -23,15 +23,16 @@ const types = {
 
 // The built page served as a static host serves it, on localhost, every
 // answer with the strict policy. A test may start a server of its own, to
-// stop it (the network cut); the others share one.
-export async function startServer() {
+// stop it (the network cut), or to change what it serves (a later build):
+// rewrite(name, body) gives the body served for the file of that name.
+export async function startServer(rewrite = (name, body) => body) {
   const server = createServer((request, response) => {
     const name = new URL(request.url, "http://localhost").pathname.replace(/\/$/, "/index.html");
     const file = path.join(webBuild, path.normalize(name));
     let body;
     try {
       if (!file.startsWith(webBuild + path.sep) || !(path.extname(file) in types)) throw new Error("not the page's");
-      body = readFileSync(file);
+      body = rewrite(path.basename(file), readFileSync(file));
     } catch {
       response.writeHead(404, { "Content-Security-Policy": strictPolicy }).end();
       return;

@@ -246,7 +246,10 @@ test("the page for everyone", async (t) => {
     const server = await startServer();
     const first = await openPage(browser, undefined, server.url);
     await first.page.evaluate(() => navigator.serviceWorker.ready);
-    await eventually("the files kept", () => first.page.evaluate(async () => (await (await caches.open("spiraldo")).keys()).length >= 7));
+    await eventually("the files kept", () => first.page.evaluate(async () => {
+      const names = (await caches.keys()).filter((name) => name.startsWith("spiraldo-"));
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 7;
+    }));
     const session = await first.page.createCDPSession();
     const manifest = await session.send("Page.getAppManifest");
     assert.deepEqual(manifest.errors, []);
@@ -272,6 +275,42 @@ test("the page for everyone", async (t) => {
     }
     assert.equal(await gridText(page), await modelScreen(keys));
     await page.close();
+  });
+
+  await t.test("a new build is kept in place of the old one once the old one's tab is closed", async () => {
+    let later = false;
+    const server = await startServer((name, body) => {
+      if (!later) return body;
+      if (name === "service-worker.js") return body.toString().replace(/"spiraldo-[0-9a-f]+"/, '"spiraldo-later"');
+      if (name === "index.html") return body.toString().replace("<title>SPIRALDO</title>", "<title>SPIRALDO later</title>");
+      return body;
+    });
+    const cacheNames = (page) => page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith("spiraldo")));
+    const first = await openPage(browser, undefined, server.url);
+    await first.page.evaluate(() => navigator.serviceWorker.ready);
+    await first.page.close();
+
+    later = true;
+    // The tab open while the new build installs keeps running the old one.
+    const meanwhile = await openPage(browser, undefined, server.url);
+    assert.equal(await meanwhile.page.title(), "SPIRALDO");
+    await meanwhile.page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      await registration.update();
+      while (!registration.waiting) await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    assert.equal((await cacheNames(meanwhile.page)).length, 2);
+    await meanwhile.page.close();
+
+    // The next visit gets the new build, and only its copy is kept.
+    await eventually("the new build", async () => {
+      const next = await openPage(browser, undefined, server.url);
+      const taken = await next.page.title() === "SPIRALDO later";
+      const names = await cacheNames(next.page);
+      await next.page.close();
+      return taken && names.length === 1 && names[0] === "spiraldo-later";
+    });
+    await server.stop();
   });
 
   await t.test("a phone held upright: the grid across its width, a hint to turn it, buttons a finger can hit", async () => {

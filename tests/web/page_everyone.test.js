@@ -20,12 +20,14 @@ const row = async (page, number) => (await gridRows(page))[number - 1].trimEnd()
 // Every text the live region is given, from the page's start on.
 async function listen(page) {
   await page.evaluateOnNewDocument(() => {
+    // The whole document from its start: the program may speak before
+    // DOMContentLoaded when its files come from the worker's copy.
     window.spokenLog = [];
-    document.addEventListener("DOMContentLoaded", () => {
+    new MutationObserver((changes) => {
       const spoken = document.getElementById("spoken");
-      new MutationObserver(() => window.spokenLog.push(spoken.textContent.trim()))
-        .observe(spoken, { childList: true, characterData: true, subtree: true });
-    });
+      if (spoken && changes.some((change) => spoken.contains(change.target)))
+        window.spokenLog.push(spoken.textContent.trim());
+    }).observe(document, { childList: true, characterData: true, subtree: true });
   });
 }
 const heardSince = async (page, from) => (await page.evaluate(() => window.spokenLog)).slice(from).join("\n");
@@ -277,7 +279,8 @@ test("the page for everyone", async (t) => {
     await page.close();
   });
 
-  await t.test("a new build is kept in place of the old one once the old one's tab is closed", async () => {
+  await t.test("a new build is kept in place of the old one once the old one's tab is closed", async (t) => {
+    const browser = await startBrowser(t);
     let later = false;
     const server = await startServer((name, body) => {
       if (!later) return body;

@@ -244,9 +244,10 @@ int unread_output(const testing::TestProcess& program) {
 }
 
 // Until the pipe of its output (64 KiB, which the test does not read) takes
-// no more and the program waits in a write. Each screen comes in one write,
-// which a pipe takes whole into one of its pages: a full pipe may hold less
-// than its size, though never less than half of it.
+// no more and the program waits in a write. The screens since the last
+// report come in one write, less than half a page in the typical run, which
+// a pipe adds to its last page where it fits: a full pipe may hold less than
+// its size, though never less than half of it.
 void wait_until_held_in_a_write(const testing::TestProcess& program) {
     testing::eventually([&] { return unread_output(program) > 32768; });
     wait_for_system_call(program.pid(), "1");
@@ -297,6 +298,10 @@ TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
                                                 interrupted) == 0;
         EXPECT_EQ(broken, number == SIGINT) << last_screen;
         if (broken) last_screen.resize(last_screen.size() - interrupted.size());
+        // The empty rows down to the cursor (below a report, whose wait for
+        // Enter the signal may meet) are left out of a screen with nothing
+        // below them, as the whole transcript has that screen.
+        while (!last_screen.empty() && last_screen.back() == '\n') last_screen.pop_back();
         EXPECT_TRUE(whole.compare(before.size(), last_screen.size(), last_screen) == 0)
             << number << ": the last screen\n" << last_screen;
     }

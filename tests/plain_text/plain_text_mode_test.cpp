@@ -347,6 +347,25 @@ bool all_read(int pipe_end) {
     });
 }
 
+// Keys through a pipe that stays open, as from whoever answers what they
+// read: the screen that the menu's answer leaves is written out before the
+// program waits for the next answer, not held until more keys come.
+TEST(PlainTextMode, WhatIsWrittenGoesOutBeforeEachWaitForKeys) {
+    int keys[2];
+    ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+    testing::TestProcess program("exec " SPIRALDO_PROGRAM_COMMAND, keys[0]);
+    close(keys[0]);
+    ASSERT_EQ(write(keys[1], "1\n", 2), 2);
+    ASSERT_TRUE(all_read(keys[1]));
+    wait_for_system_call(program.pid(), "271");
+    const std::string menu_screen = menu_rows + "          QUALE ?    1\n\f\n";
+    EXPECT_TRUE(testing::eventually([&] { return unread_output(program) == static_cast<int>(menu_screen.size()); }))
+        << unread_output(program);
+    close(keys[1]);
+    const ProcessResult result = program.finish();
+    EXPECT_EQ(result.output.substr(0, menu_screen.size()), menu_screen);
+}
+
 // Keys through a pipe that stays open: a long answer refused by the menu,
 // then choice 1 in a read of its own, shorter than the first. SIGINT at the
 // first rating question, while the program waits for keys, is the break key

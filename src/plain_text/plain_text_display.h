@@ -15,7 +15,6 @@
 // ends there.
 
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 #include "console/display.h"
@@ -39,9 +38,6 @@ public:
     // The errno of the write that failed, 0 while none has.
     int error() const { return error_; }
 
-    // The text of the whole screen as it would be written.
-    static std::string screen_text(const ScreenModel& screen);
-
 protected:
     void write(std::string_view text);
     void flush();
@@ -51,6 +47,9 @@ protected:
 private:
     std::FILE* out_;
     int error_ = 0;
+
+    // The whole screen, as plain text writes it, straight from the rows.
+    void write_screen(const ScreenModel& screen);
 };
 
 }  // namespace spiraldo

@@ -46,29 +46,36 @@ void for_each_process(Visit visit) {
 
 }  // namespace
 
+bool SystemCall::is(std::string_view name) const {
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    return is_system_call(architecture, std::stol(number), name);
+}
+
 SystemCall system_call(pid_t pid) {
-    std::ifstream in(proc_file(pid, "syscall"));
     SystemCall call;
+    call.architecture = architecture_of(pid);
+    std::ifstream in(proc_file(pid, "syscall"));
     in >> call.number;
     for (std::string argument; call.arguments.size() < 6 && in >> argument;) call.arguments.push_back(argument);
     return call;
 }
 
-bool wait_for_system_call(pid_t pid, const std::string& number) {
-    return eventually([&] { return system_call(pid).number == number; });
+bool wait_for_system_call(pid_t pid, std::string_view name) {
+    return eventually([&] { return system_call(pid).is(name); });
 }
 
 bool waits_in_a_system_call(pid_t pid) {
-    const std::string call = system_call(pid).number;
-    for (const char* waiting : {"0", "7", "23", "232", "270", "271", "281", "441"})
-        if (call == waiting) return true;
+    const SystemCall call = system_call(pid);
+    for (const char* waiting :
+         {"read", "poll", "select", "_newselect", "ppoll", "pselect6", "epoll_wait", "epoll_pwait", "epoll_pwait2"})
+        if (call.is(waiting)) return true;
     return false;
 }
 
-bool in_a_write(pid_t pid) { return system_call(pid).number == "1"; }
+bool in_a_write(pid_t pid) { return system_call(pid).is("write"); }
 
 std::vector<pollfd> polled_descriptors(pid_t pid, const SystemCall& call) {
-    if ((call.number != "7" && call.number != "271") || call.arguments.size() < 2) return {};
+    if ((!call.is("poll") && !call.is("ppoll")) || call.arguments.size() < 2) return {};
     const std::size_t count = std::stoull(call.arguments[1], nullptr, 16);
     if (count == 0 || count > 64) return {};
     std::vector<pollfd> watched(count);

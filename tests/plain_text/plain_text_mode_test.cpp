@@ -67,7 +67,7 @@ ProcessResult signal_at_the_menu(int number) {
     if (pipe2(keys, O_CLOEXEC) != 0) return {{}, -1};
     testing::TestProcess program("exec " SPIRALDO_PROGRAM_COMMAND, keys[0]);
     close(keys[0]);
-    wait_for_system_call(program.pid(), "271");
+    wait_for_system_call(program.pid(), "ppoll");
     kill(program.pid(), number);
     const ProcessResult result = program.finish();
     close(keys[1]);
@@ -155,7 +155,7 @@ void wait_until_held_in_a_write(const testing::TestProcess& program) {
         ioctl(program.output_fd(), FIONREAD, &waiting);
         return waiting >= 65536;
     });
-    wait_for_system_call(program.pid(), "1");
+    wait_for_system_call(program.pid(), "write");
 }
 
 // A run of typical calculations in a file, as the keys.
@@ -225,7 +225,7 @@ TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
         kill(program.pid(), number);
         ASSERT_TRUE(wait_for_no_pending_signal(program.pid())) << number;
         // Still held in its write, with nothing lost so far.
-        ASSERT_TRUE(wait_for_system_call(program.pid(), "1")) << number;
+        ASSERT_TRUE(wait_for_system_call(program.pid(), "write")) << number;
         kill(program.pid(), number);
         const ProcessResult result = program.finish();
         EXPECT_EQ(result.signal, number);
@@ -261,7 +261,7 @@ TEST(PlainTextMode, SigintWhileWaitingIsTheBreakKeyAlone) {
         ASSERT_EQ(write(keys[1], read.data(), read.size()), static_cast<ssize_t>(read.size()));
         ASSERT_TRUE(all_read(keys[1]));
     }
-    wait_for_system_call(program.pid(), "271");
+    wait_for_system_call(program.pid(), "ppoll");
     kill(program.pid(), SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     siginfo_t ended{};

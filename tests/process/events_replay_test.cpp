@@ -273,7 +273,7 @@ TEST(EventsReplayInAChild, AContinueDuringAPrintTakesTheTerminalAgainAndThePrint
         _exit(0);
     }
     ASSERT_GT(child, 0);
-    ASSERT_TRUE(eventually([&] { return system_call(child).number == "271"; })) << "never waited for the command";
+    ASSERT_TRUE(eventually([&] { return system_call(child).is("ppoll"); })) << "never waited for the command";
     std::string output = terminal.output();
     ASSERT_EQ(kill(child, SIGSTOP), 0);
     ASSERT_TRUE(eventually([&] { return process_state(child) == 'T'; }));

@@ -51,16 +51,15 @@ TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnte
         HeldAtSystemCalls held(program);
         ASSERT_TRUE(held.held()) << "the program cannot be traced";
         keys.type(paste);
-        // The first wait after the read of the paste (read is 0), a ppoll
-        // (271): with a time limit, the wait for more of a paste; without
+        // The first wait after the read of the paste, a ppoll: with a time limit, the wait for more of a paste; without
         // one, the wait for the next key. The wait the program was held in
         // begins again first.
         bool read = false;
         bool limited = false;
-        ASSERT_TRUE(held.hold_at([&](std::uint64_t number, const std::uint64_t(&arguments)[6]) {
-            read = read || number == 0;
-            limited = arguments[2] != 0;
-            return read && number == 271;
+        ASSERT_TRUE(held.hold_at([&](const HeldAtSystemCalls::Entry& call) {
+            read = read || call.is("read");
+            limited = call.arguments[2] != 0;
+            return read && call.is("ppoll");
         }));
         ASSERT_TRUE(limited) << "the program waited for keys without waiting for more of the paste";
         ASSERT_EQ(characters_read(program), read_before + 64) << "the paste came in more than one read";

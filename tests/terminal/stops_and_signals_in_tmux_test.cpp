@@ -459,7 +459,7 @@ TEST_F(TerminalSessionInTmux, ACorruptTerminfoEntryStillEndsInOrder) {
     // model's; the program reads its keys all the same.
     ASSERT_TRUE(eventually([&] {
         const SystemCall call = system_call(pid);
-        return call.number == "271" && call.arguments.size() >= 2 && call.arguments[1] == "0x2";
+        return call.is("ppoll") && call.arguments.size() >= 2 && call.arguments[1] == "0x2";
     }));
     pane.send({text("3"), enter});
     EXPECT_EQ(pane.exit_status(), "0\n");

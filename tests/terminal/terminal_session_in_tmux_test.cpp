@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- A terminal that does not read
 
-// The program waits for room to write: ppoll (system call 271) with no time
+// The program waits for room to write: ppoll with no time
 // limit (a null timeout) on the wake pipe and on standard output for
 // POLLOUT, as its memory holds the descriptors watched; its waits for keys
 // are the same call for POLLIN.
 bool waiting_for_room(pid_t pid) {
     const SystemCall call = system_call(pid);
-    if (call.number != "271" || call.arguments.size() < 3 || call.arguments[1] != "0x2" || call.arguments[2] != "0x0")
+    if (!call.is("ppoll") || call.arguments.size() < 3 || call.arguments[1] != "0x2" || call.arguments[2] != "0x0")
         return false;
     const std::vector<pollfd> watched = polled_descriptors(pid, call);
     return watched.size() == 2 && watched[1].fd == STDOUT_FILENO && watched[1].events == POLLOUT;

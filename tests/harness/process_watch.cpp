@@ -1,6 +1,7 @@
 #include "harness/process_watch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,11 +79,29 @@ std::vector<pollfd> polled_descriptors(pid_t pid, const SystemCall& call) {
     if ((!call.is("poll") && !call.is("ppoll")) || call.arguments.size() < 2) return {};
     const std::size_t count = std::stoull(call.arguments[1], nullptr, 16);
     if (count == 0 || count > 64) return {};
-    std::vector<pollfd> watched(count);
+    // Each entry is an int and two shorts on every architecture, in the
+    // byte order of the process's: under qemu-user the emulator's array,
+    // which a test of a big-endian target reads the other way round.
+    constexpr std::size_t entry_size = 8;
+    std::string bytes(count * entry_size, '\0');
     std::ifstream memory(proc_file(pid, "mem"), std::ios::binary);
     memory.seekg(static_cast<std::streamoff>(std::stoull(call.arguments[0], nullptr, 16)));
-    memory.read(reinterpret_cast<char*>(watched.data()), static_cast<std::streamsize>(watched.size() * sizeof(pollfd)));
+    memory.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!memory) return {};
+    const bool big = big_endian(call.architecture);
+    const auto number = [&](std::size_t at, std::size_t size) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * (big ? size - 1 - i : i));
+        return value;
+    };
+    std::vector<pollfd> watched(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = i * entry_size;
+        watched[i].fd = static_cast<int>(number(at, 4));
+        watched[i].events = static_cast<short>(number(at + 4, 2));
+        watched[i].revents = static_cast<short>(number(at + 6, 2));
+    }
     return watched;
 }
 
@@ -165,7 +184,10 @@ std::vector<RunningProcess> processes_carrying(const std::string& entry) {
         std::ifstream comm(folder / "comm");
         std::string command;
         std::getline(comm, command);
-        found.push_back({pid, command});
+        std::ifstream command_line(folder / "cmdline", std::ios::binary);
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(command_line, argument, '\0');) arguments.push_back(argument);
+        found.push_back({pid, command, arguments});
     });
     return found;
 }

@@ -78,10 +78,13 @@ pid_t first_child(pid_t parent);
 // container's first process does not reap the orphans it inherits).
 std::vector<pid_t> running_in_group(pid_t group);
 
-// A running process, with the name the kernel gives it.
+// A running process, with the name the kernel gives it and its command
+// line (under qemu-user, the emulator's name, and the emulator's words
+// before the program's).
 struct RunningProcess {
     pid_t pid;
     std::string name;
+    std::vector<std::string> arguments;
 };
 // The processes whose environment holds the entry ("NAME=value"); a zombie
 // has ended and reads as an empty environment.

@@ -16,7 +16,7 @@ struct Numbered {
 // kernel's table of each architecture (what <sys/syscall.h> gives there).
 constexpr Numbered x86_64_calls[] = {
     {"read", 0},        {"write", 1},      {"poll", 7},         {"select", 23},        {"epoll_wait", 232},
-    {"pselect6", 270},  {"ppoll", 271},    {"epoll_pwait", 281}, {"epoll_pwait2", 441},
+    {"pselect6", 270},  {"ppoll", 73},    {"epoll_pwait", 281}, {"epoll_pwait2", 441},
 };
 // arm64 has only the generic table's calls: no poll, select, epoll_wait.
 constexpr Numbered aarch64_calls[] = {
@@ -42,7 +42,7 @@ long number_in(const Numbered (&calls)[count], std::string_view name) {
 
 // ELF: e_ident (class at 4, byte order at 5), e_type, then e_machine.
 constexpr std::size_t class_at = 4, byte_order_at = 5, machine_at = 18, header_size = 20;
-constexpr unsigned char class_32 = 1, class_64 = 2, little_endian = 1, big_endian = 2;
+constexpr unsigned char class_32 = 1, class_64 = 2, least_significant_first = 1, most_significant_first = 2;
 constexpr unsigned machine_s390 = 22, machine_arm = 40, machine_x86_64 = 62, machine_aarch64 = 183;
 
 }  // namespace
@@ -51,8 +51,8 @@ Architecture architecture_of_elf(std::string_view header) {
     if (header.size() < header_size || header.substr(0, 4) != "\x7f" "ELF") return Architecture::unknown;
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(header[at]); };
     unsigned machine;
-    if (byte(byte_order_at) == little_endian) machine = byte(machine_at) | byte(machine_at + 1) << 8;
-    else if (byte(byte_order_at) == big_endian) machine = byte(machine_at) << 8 | byte(machine_at + 1);
+    if (byte(byte_order_at) == least_significant_first) machine = byte(machine_at) | byte(machine_at + 1) << 8;
+    else if (byte(byte_order_at) == most_significant_first) machine = byte(machine_at) << 8 | byte(machine_at + 1);
     else return Architecture::unknown;
     const unsigned char word = byte(class_at);
     if (machine == machine_x86_64 && word == class_64) return Architecture::x86_64;
@@ -82,6 +82,8 @@ Architecture this_architecture() {
     return Architecture::unknown;
 #endif
 }
+
+bool big_endian(Architecture architecture) { return architecture == Architecture::s390x; }
 
 long system_call_number(Architecture architecture, std::string_view name) {
     switch (architecture) {

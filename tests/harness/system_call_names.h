@@ -24,6 +24,10 @@ Architecture architecture_of(pid_t pid);
 // The architecture this program was built for.
 Architecture this_architecture();
 
+// Whether the architecture keeps its numbers in memory most significant
+// byte first (s390x); false for unknown.
+bool big_endian(Architecture architecture);
+
 // The number of the named call on that architecture; -1 where it has none
 // (arm64 has no poll, select or epoll_wait: only their successors).
 long system_call_number(Architecture architecture, std::string_view name);

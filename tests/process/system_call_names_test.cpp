@@ -120,6 +120,8 @@ TEST(SystemCallNames, TheArchitectureComesFromTheElfHeader) {
         {"a script", "#!/bin/sh\nexec true\n", Architecture::unknown},
     };
     for (const Case& c : cases) EXPECT_EQ(architecture_of_elf(c.header), c.architecture) << c.what;
+    // The byte order of this architecture, in which its processes' memory is read.
+    EXPECT_EQ(big_endian(this_architecture()), __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
 }
 
 // A process's own program tells its architecture: this test's (under

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -60,9 +61,10 @@ protected:
     // The run's tests, each with a ctest timeout of that many seconds.
     void write_tests(int timeout) const {
         std::ofstream out(folder_.path() / "CTestTestfile.cmake");
+        std::string command;
+        for (const std::string& word : emulated({this_program()})) command += "\"" + word + "\" ";
         for (int n = 1; n <= held_tests; ++n)
-            out << "add_test(held" << n << " \"" << this_program()
-                << "\" --gtest_filter=KilledRun.HoldsWhatItStartedUntilKilled)\n"
+            out << "add_test(held" << n << " " << command << "--gtest_filter=KilledRun.HoldsWhatItStartedUntilKilled)\n"
                 << "set_tests_properties(held" << n << " PROPERTIES TIMEOUT " << timeout << " ENVIRONMENT \""
                 << hold_variable << "=" << folder_.path().string() << "\")\n";
     }
@@ -87,11 +89,20 @@ protected:
         for (const RunningProcess& process : processes) count += process.name == name;
         return count;
     }
+    // The built program's processes, by their command line: under the
+    // emulator they bear the emulator's name, as the emulated tests do.
+    static int count_programs(const std::vector<RunningProcess>& processes) {
+        int count = 0;
+        for (const RunningProcess& process : processes)
+            count += std::find(process.arguments.begin(), process.arguments.end(), SPIRALDO_BINARY) !=
+                     process.arguments.end();
+        return count;
+    }
     // What ran while the tests held: a tmux server, its shell and the program each.
     void expect_all_running() const {
         const auto running = left();
         EXPECT_EQ(count_named(running, "tmux: server"), held_tests) << named(running);
-        EXPECT_EQ(count_named(running, "spiraldo"), held_tests) << named(running);
+        EXPECT_EQ(count_programs(running), held_tests) << named(running);
     }
     void expect_nothing_left() const {
         EXPECT_TRUE(eventually([&] { return left().empty(); }, 60s)) << "still running:" << named(left());

@@ -37,6 +37,7 @@ protected:
 // program is held as it begins its short wait for the rest of the paste
 // until the line feed is there to be read, however loaded the machine.
 TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnter) {
+    if (under_emulator) GTEST_SKIP() << "qemu-user has no ptrace for the programs it runs: this test cannot hold the program";
     PseudoTerminal keys;
     Pane pane("exec 0<'" + keys.slave_name + "';");
     ASSERT_TRUE(pane.shows(start_up_screen()));

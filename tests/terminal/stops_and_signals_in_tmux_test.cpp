@@ -47,7 +47,7 @@ TEST_F(WholeProgramInTmux, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAgai
     // In a process group of its own, in the terminal's foreground, as a
     // shell with job control starts it: the kernel never stops the pane's
     // own group, which has no parent in the session.
-    Pane pane(SPIRALDO_TEST_LAUNCHER);
+    Pane pane(SPIRALDO_LAUNCHER_COMMAND);
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send(text("12"));
     ASSERT_TRUE(pane.shows_model());
@@ -145,7 +145,7 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyIsRefusedWhereTheProgramCannotBeSuspe
 
 // The suspend key is the terminal's own, as stty has it at the start.
 TEST_F(TerminalSessionInTmux, TheSuspendKeyIsTheTerminalsSuspendCharacter) {
-    Pane pane(SPIRALDO_TEST_LAUNCHER, "stty susp ^X");
+    Pane pane(SPIRALDO_LAUNCHER_COMMAND, "stty susp ^X");
     ASSERT_TRUE(pane.shows(start_up_screen()));
     // Ctrl+Z is now a key like any other that cannot be taken...
     pane.send({text("12"), named("C-z", Kind::other)});
@@ -226,8 +226,8 @@ TEST_F(JobControlInTmux, TheSuspendKeyStopsAParentInTheSameProcessGroupAndTheShe
     ASSERT_TRUE(pane.wait_for_prompt());
     const std::string folder = pane.file_path("");
     // The program under a parent that waits for it, in the shell's one job.
-    pane.type_to_shell("stty -g > '" + folder + "before'; sh -c 'echo $$ > \"$2/shpid\"; \"$1\" 2> \"$2/err\"; "
-                       "echo after > \"$2/after\"' sh '" SPIRALDO_BINARY "' '" + folder + "'");
+    pane.type_to_shell("stty -g > '" + folder + "before'; sh -c 'echo $$ > \"$2/shpid\"; $1 2> \"$2/err\"; "
+                       "echo after > \"$2/after\"' sh '" SPIRALDO_PROGRAM_COMMAND "' '" + folder + "'");
     ASSERT_TRUE(pane.shows(start_up_screen()));
     ASSERT_TRUE(pane.wait_for_file("shpid"));
     const pid_t parent = std::stoi(pane.file("shpid"));
@@ -328,6 +328,9 @@ std::vector<SignalCase> ending_signals() {
 class TerminalEndingSignal : public WholeProgramInTmux, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(TerminalEndingSignal, GivesTheTerminalBackThenEndsAsTheSignalWould) {
+    if (under_emulator && GetParam().number >= SIGRTMIN)
+        GTEST_SKIP() << "qemu-user keeps real-time signals of the build machine for itself and gives the emulated "
+                        "program the others under other numbers: the shell sees it end by another signal";
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.signal_program(GetParam().number);

@@ -83,7 +83,7 @@ bool waiting_for_room(pid_t pid) {
 // The screen changes while nothing reads it: a warning pause ends, and the
 // question is asked again.
 TEST_F(TerminalSessionInTmux, ATerminalLeftNonBlockingLosesNothingAndStaysNonBlocking) {
-    Pane pane(SPIRALDO_TEST_NONBLOCKING);
+    Pane pane(SPIRALDO_NONBLOCKING_COMMAND);
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send({text("1"), enter, text("3")});
     ASSERT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA 3"));

@@ -1,7 +1,7 @@
 # The user's part of the README, for the installed documentation: what the
 # program does, the sample session, printing, the terminal and scripted use,
-# the exit status. What concerns only a developer (requirements, building,
-# installing, tests, the code) is left out, and the program is named as it is
+# the exit status. How it is built and installed (the packages, the commands,
+# the installed files) is left out, and the program is named as it is
 # installed, on the PATH, not in the build tree.
 #   spiraldo_user_readme(README.md OUTPUT "Section" ...)
 function(spiraldo_user_readme readme output)

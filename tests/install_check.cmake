@@ -68,7 +68,7 @@ foreach(part "# SPIRALDO\n" "\n## Sample session\n" "\n## Printer\n" "SPIRALDO_P
     message(FATAL_ERROR "the installed README has no ${part}")
   endif()
 endforeach()
-foreach(part "## Requirements" "## Code map" "## Install" "build/" "make test" "LICENSE")
+foreach(part "## Build and run" "## Install" "CONTRIBUTING" "build/" "make test" "LICENSE")
   string(FIND "${user_readme}" "${part}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "the installed README has what only a developer needs: ${part}")

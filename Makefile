@@ -60,6 +60,11 @@ cross:
 	$(MAKE) test BUILD=$(CROSS_BUILD) JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS) \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/$(ARCH).cmake $(if $(CROSS_SYSROOT),-DSPIRALDO_CROSS_SYSROOT=$(CROSS_SYSROOT))"
 
+# The package built and its whole suite run natively by an ordinary user in
+# an emulated Debian system of ARCH (arm64), outside CI: tools/native-vm.
+.PHONY: native-vm
+native-vm: ; tools/native-vm $(ARCH)
+
 # The program and its manual page; DESTDIR, when set, is put before PREFIX.
 install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target spiraldo

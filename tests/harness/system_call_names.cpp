@@ -16,7 +16,7 @@ struct Numbered {
 // kernel's table of each architecture (what <sys/syscall.h> gives there).
 constexpr Numbered x86_64_calls[] = {
     {"read", 0},        {"write", 1},      {"poll", 7},         {"select", 23},        {"epoll_wait", 232},
-    {"pselect6", 270},  {"ppoll", 73},    {"epoll_pwait", 281}, {"epoll_pwait2", 441},
+    {"pselect6", 270},  {"ppoll", 271},   {"epoll_pwait", 281}, {"epoll_pwait2", 441},
 };
 // arm64 has only the generic table's calls: no poll, select, epoll_wait.
 constexpr Numbered aarch64_calls[] = {

@@ -229,8 +229,8 @@ TEST_F(JobControlInTmux, TheSuspendKeyStopsAParentInTheSameProcessGroupAndTheShe
     pane.type_to_shell("stty -g > '" + folder + "before'; sh -c 'echo $$ > \"$2/shpid\"; $1 2> \"$2/err\"; "
                        "echo after > \"$2/after\"' sh '" SPIRALDO_PROGRAM_COMMAND "' '" + folder + "'");
     ASSERT_TRUE(pane.shows(start_up_screen()));
-    ASSERT_TRUE(pane.wait_for_file("shpid"));
-    const pid_t parent = std::stoi(pane.file("shpid"));
+    const pid_t parent = pane.pid_in_file("shpid");
+    ASSERT_GT(parent, 0);
     const pid_t program = first_child(parent);
     ASSERT_GT(program, 0);
     pane.send({text("1"), enter});
@@ -271,11 +271,14 @@ TEST_F(WholeProgramInTmux, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
     ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    12*Interruzione*"));
     ASSERT_TRUE(pane.shows_row(15, "Premere un tasto per tornare al sistema"));
     // Keys typed during the brief pause are thrown away: keep pressing one
-    // until the program has ended.
+    // until the program has ended, each while it waits for keys. One typed
+    // once it has given the terminal back would be echoed there, on a
+    // machine slow enough for the key to come before the end.
+    const pid_t program = pane.program_pid();
     eventually(
         [&] {
             if (pane.has_file("status")) return true;
-            pane.tmux({"send-keys", "-t", "t", "z"});
+            if (waits_in_a_system_call(program)) pane.tmux({"send-keys", "-t", "t", "z"});
             return false;
         },
         eventually_limit, 100ms);

@@ -95,6 +95,7 @@ bench:
 	bench/process_bench $(BENCH_BUILD)/spiraldo
 	bench/terminal_bytes $(BENCH_BUILD)/spiraldo
 	bench/echo_latency $(BENCH_BUILD)/spiraldo
+	bench/system_calls $(BENCH_BUILD)/spiraldo
 
 # The long run of the comparison of the software extended type with the
 # x87's long double: WIDE_ROUNDS rounds of every operation and conversion.

@@ -56,7 +56,10 @@ int main(int argc, char* argv[]) {
             // A print command that keeps the program waiting gives way to the keys and the signals.
             printer->watch_waits(&keyboard);
             Console console(screen, keyboard, *printer, display);
-            return run_program(state, console);
+            const int status = run_program(state, console);
+            session->restore();
+            end_as_a_signal_asked();
+            return status;
         }
         std::fprintf(stderr, "spiraldo: %s; using plain text mode\n", reason.c_str());
     }
@@ -83,5 +86,9 @@ int main(int argc, char* argv[]) {
     const int status = run_program(state, console);
     // A reader that went away ends the program as the end of the input does.
     if (const int error = display->error(); error != 0 && error != EPIPE) return standard_output_failed(error);
+    // The terminal's own modes back before a signal that asked for the end ends the program.
+    std::fflush(stdout);
+    quiet.reset();
+    end_as_a_signal_asked();
     return status;
 }

@@ -12,14 +12,20 @@
 namespace spiraldo {
 
 // What the printer looks at while it waits (for a print command to end, for
-// a device to take its bytes), so that the break key and the signals that
-// end the program cut the wait short instead of being seen only after it.
+// a device to take its bytes), handed over by whichever keyboard runs, so
+// that the break key, a hang-up and the signals that end the program cut the
+// wait short instead of being seen only after it.
 class WaitWatch {
 public:
     virtual ~WaitWatch() = default;
-    // Throws BreakKeyPressed for a break key typed meanwhile and InputEnded
-    // when the program was asked to end; any other key typed is kept for the
-    // next question.
+    // The descriptor the keys come from, which the waits watch beside their
+    // own: a key typed or a hang-up wakes them at once. -1 where the keys
+    // are not read meanwhile (a file or a pipe, whose bytes are left for
+    // the questions).
+    virtual int keys_descriptor() const { return -1; }
+    // Throws BreakKeyPressed for a break key typed meanwhile, InputEnded when
+    // the program was asked to end or the keys' terminal is gone; any other
+    // key typed is kept for the next question.
     virtual void look_meanwhile() = 0;
 };
 
@@ -45,6 +51,8 @@ public:
 protected:
     // What the waits look at, for a device that hands its work to another.
     WaitWatch* watch() const { return watch_; }
+    // The keys' descriptor for the waits to watch, -1 when none.
+    int keys_watched() const { return watch_ != nullptr ? watch_->keys_descriptor() : -1; }
     // Raises what the watch found (a break key, a request to end).
     void look_meanwhile() const {
         if (watch_ != nullptr) watch_->look_meanwhile();

@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "process/events.h"
 #include "process/signal_policy.h"
 #include "process/signals_blocked.h"
@@ -30,9 +32,42 @@ bool StreamKeyboard::signalled(Key& key) {
 
 void StreamKeyboard::look_meanwhile() {
     Key key;
-    if (!signalled(key)) return;
-    if (key.kind == Key::Kind::brk) throw BreakKeyPressed{};
-    throw InputEnded{};
+    if (signalled(key)) {
+        if (key.kind == Key::Kind::brk) throw BreakKeyPressed{};
+        throw InputEnded{};
+    }
+    if (typed_at_terminal_ && !ended_) read_meanwhile();
+}
+
+void StreamKeyboard::read_meanwhile() {
+    struct pollfd input = {fd_, POLLIN, 0};
+    if (::poll(&input, 1, 0) <= 0) return;
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        ended_ = true;
+        throw InputEnded{};
+    }
+    // The keys not yet handed out go to the front, the new ones after them.
+    size_ -= next_;
+    std::memmove(buffer_, buffer_ + next_, static_cast<std::size_t>(size_));
+    next_ = 0;
+    unsigned char beyond[256];
+    const bool full = size_ == static_cast<long>(sizeof buffer_);
+    unsigned char* into = full ? beyond : buffer_ + size_;
+    const std::size_t room = full ? sizeof beyond : sizeof buffer_ - static_cast<std::size_t>(size_);
+    const ssize_t got = retry_interrupted([&] { return ::read(fd_, into, room); });
+    if (got == 0) {
+        ended_ = true;
+        throw InputEnded{};
+    }
+    if (got < 0) return;  // read by someone else meanwhile
+    // More than a question can take: only the break key counts of them.
+    if (!full) size_ += got;
+    for (ssize_t i = 0; i < got; ++i) {
+        if (key_of_character(into[i]).kind != Key::Kind::brk) continue;
+        // The break discards what was typed ahead.
+        size_ = next_ = 0;
+        throw BreakKeyPressed{};
+    }
 }
 
 bool StreamKeyboard::fill() {

@@ -27,13 +27,14 @@ public:
     // end-of-file character (eof, Ctrl+D) ends the input at an empty answer,
     // as the terminal's own line editing does; Enter acts as it is typed.
     explicit StreamKeyboard(int fd, KeyWatcher* watcher = nullptr, bool typed_at_terminal = false);
-    // SIGINT (the plain text column of the policy table) reads as the break
-    // key, SIGTERM and SIGHUP as the end of the input, so that the program
-    // still ends in order with status 0.
+    // The signals read as the policy table has them for the mode
+    // (process/signal_policy.cpp): the break key or the end of the input.
     Key read_key() override;
-    // While the printer waits: a signal does what it does at a question
-    // (SIGINT the break key, SIGTERM and SIGHUP the end of the input). The
-    // bytes of the input are left for the questions.
+    // While the printer waits: a signal does what it does at a question.
+    // Typed at a terminal, the waits watch it too: the bytes typed meanwhile
+    // are read and kept, but the break key, and a hang-up ends the input.
+    // The bytes of a file or a pipe are left for the questions.
+    int keys_descriptor() const override { return typed_at_terminal_ ? fd_ : -1; }
     void look_meanwhile() override;
 
 private:
@@ -41,6 +42,9 @@ private:
     Key handed_out(Key key);
     // The key the signals gave, if any.
     bool signalled(Key& key);
+    // Typed at a terminal: reads the bytes waiting, without waiting for them;
+    // the break key among them or a hang-up is thrown.
+    void read_meanwhile();
 
     int fd_;
     KeyWatcher* watcher_;

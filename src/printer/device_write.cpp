@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds wait_slice{100};
 
 }  // namespace
 
-int write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds timeout,
+int write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds timeout, int keys_fd,
                     const std::function<void()>& check) {
     std::size_t done = 0;
     auto deadline = Clock::now() + timeout;
@@ -44,7 +44,7 @@ int write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds ti
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return ETIMEDOUT;
         const unsigned events = check ? event::end | event::brk : 0u;
-        pollfd keys{keys_watched_meanwhile(), POLLIN, 0};
+        pollfd keys{keys_fd, POLLIN, 0};
         if (idle_rounds++ > 0) {
             // Said ready, took nothing: a pause before the next try.
             if (wait_for_events(&keys, 1, static_cast<int>(std::min(retry_interval, left).count()), events) != Woken::timeout)

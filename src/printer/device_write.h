@@ -11,8 +11,9 @@ namespace spiraldo {
 
 // Gives 0 once every byte is written, otherwise the errno of the failure:
 // ETIMEDOUT when the device took nothing for the whole timeout. check runs
-// before every try, also while waiting for room, and may raise.
-int write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds timeout,
+// before every try, also while waiting for room, and may raise; the waits
+// for room also watch keys (-1: none), so that check sees a key at once.
+int write_to_device(int fd, std::string_view bytes, std::chrono::milliseconds timeout, int keys,
                     const std::function<void()>& check);
 
 }  // namespace spiraldo

@@ -127,7 +127,7 @@ void LinePrinterDevice::lock_file() {
         if (Clock::now() >= deadline) fail(ETIMEDOUT);
         look_meanwhile_or_close();
         // A key, the break key or a request to end is seen at once.
-        pollfd keys{keys_watched_meanwhile(), POLLIN, 0};
+        pollfd keys{keys_watched(), POLLIN, 0};
         wait_for_events(&keys, 1, static_cast<int>(lock_retry_interval.count()), event::end | event::brk);
     }
 }
@@ -175,7 +175,7 @@ void LinePrinterDevice::write_now(std::string_view bytes) {
         look_meanwhile_or_close();
         check_printer_status();
     };
-    if (const int error = write_to_device(fd_, bytes, timeout_, check); error != 0) fail(error);
+    if (const int error = write_to_device(fd_, bytes, timeout_, keys_watched(), check); error != 0) fail(error);
 }
 
 void LinePrinterDevice::write(std::string_view bytes) {
@@ -209,7 +209,7 @@ void LinePrinterDevice::close() {
     // What was printed of an abandoned report stays printed, as on paper.
     if (!unfinished_line_.empty()) {
         const std::string rest = std::exchange(unfinished_line_, {});
-        write_to_device(fd_, rest, timeout_, nullptr);
+        write_to_device(fd_, rest, timeout_, -1, nullptr);
     }
     ::close(fd_);
     fd_ = -1;

@@ -61,8 +61,7 @@ bool follow_parent(int death_signal, pid_t parent) {
     if (!follow_parent(SIGKILL, parent)) ::_exit(127);
     ::close(ready[1]);
     char ignored;
-    while (::read(ready[0], &ignored, 1) < 0 && errno == EINTR) {
-    }
+    retry_interrupted([&] { return ::read(ready[0], &ignored, 1); });
     ::setpgid(0, 0);
     if (input != STDIN_FILENO && ::dup2(input, STDIN_FILENO) < 0) ::_exit(127);
     const int null = ::open("/dev/null", O_WRONLY);
@@ -232,7 +231,7 @@ void PrintCommandDevice::look_meanwhile_or_abandon() {
 
 void PrintCommandDevice::write(std::string_view bytes) {
     if (child_ < 0) raise_run_error(message::device_unavailable);
-    const int error = write_to_device(input_, bytes, timeout_, [this] {
+    const int error = write_to_device(input_, bytes, timeout_, keys_watched(), [this] {
         look_meanwhile_or_abandon();
         // A command that ends before the report does has not taken all of it.
         if (!has_ended()) return;
@@ -271,7 +270,7 @@ void PrintCommandDevice::end_job() {
             left = std::min(left, nap);
             nap = std::min(nap * 2, longest_nap);
         }
-        struct pollfd watched[2] = {{ended, POLLIN, 0}, {keys_watched_meanwhile(), POLLIN, 0}};
+        struct pollfd watched[2] = {{ended, POLLIN, 0}, {keys_watched(), POLLIN, 0}};
         wait_for_events(watched, 2, static_cast<int>(left.count()), event::end | event::brk);
     }
     if (ended >= 0) ::close(ended);

@@ -2,10 +2,11 @@
 // The process's events, as the signal handlers note them (a request to end,
 // the break key sent as a signal, a change of window size or a return from a
 // stop), and the one wait of the program: ppoll on the descriptors the caller
-// watches and on the wake pipe (the self-pipe), into which every handler
-// writes. The signals that note events are blocked from the look at the
-// events until ppoll begins, which unblocks them while it waits: one that
-// comes in between is taken inside ppoll and ends it at once.
+// watches and on the self-pipe, into which every handler
+// writes: a signal that comes between the look at the events and ppoll has
+// made the pipe readable, and ppoll ends at once. Where there is no pipe
+// (plain text mode), the signals that note events are blocked from the look
+// until ppoll begins, which unblocks them while it waits.
 
 #include <poll.h>
 
@@ -20,9 +21,9 @@ constexpr unsigned brk = 1u << 1;     // a signal stands for the break key
 constexpr unsigned resize = 1u << 2;  // the window changed, or the terminal came back after a stop
 }  // namespace event
 
-// The wake pipe, made before the handlers are installed.
-bool open_wake_pipe();
-void close_wake_pipe();
+// The self-pipe, made before the handlers are installed.
+bool open_self_pipe();
+void close_self_pipe();
 // The signals that note events, blocked around the look at them.
 void set_wake_signals(const sigset_t& signals);
 
@@ -48,11 +49,5 @@ enum class Woken {
 // The one wait: until a descriptor of fds is ready, an event of watched is
 // noted, or timeout_ms milliseconds have passed (negative: no limit).
 Woken wait_for_events(struct pollfd* fds, std::size_t count, int timeout_ms, unsigned watched);
-
-// The descriptor the keys come from, when keys typed while the printer waits
-// are read meanwhile (a terminal in raw mode): the printer's waits watch it
-// too, so that a key, the break key or a hang-up is seen at once. -1: none.
-void watch_keys_meanwhile(int fd);
-int keys_watched_meanwhile();
 
 }  // namespace spiraldo

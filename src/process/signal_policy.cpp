@@ -95,33 +95,44 @@ std::size_t saved_count = 0;
 // The signals the program handles.
 sigset_t handled_here;
 
-// The way out that never comes back: no child group outlives the program,
-// the terminal is back without waiting, then the signal's default course.
-[[noreturn]] void leave_at_once(int number) {
-    kill_child_groups();
-    give_terminal_back_at_once();
+// The one way to set a signal back to its default action, the one before
+// in previous when asked. Async-signal-safe.
+int set_to_default(int number, struct sigaction* previous = nullptr) {
     struct sigaction usual;
     std::memset(&usual, 0, sizeof usual);
     usual.sa_handler = SIG_DFL;
     sigemptyset(&usual.sa_mask);
-    ::sigaction(number, &usual, nullptr);
+    return ::sigaction(number, &usual, previous);
+}
+
+// The signal's default course, unblocked; one whose default is not to end
+// (none of the table's) ends with the status a shell gives it.
+// Async-signal-safe.
+[[noreturn]] void end_by(int number) {
+    set_to_default(number);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, number);
     ::raise(number);
     ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    // A signal whose default is not to end (none of the table's) ends so.
     ::_exit(128 + number);
+}
+
+// The way out that never comes back: no child group outlives the program,
+// the terminal is back without waiting, then the signal's default course.
+[[noreturn]] void leave_at_once(int number) {
+    kill_child_groups();
+    give_terminal_back_at_once();
+    end_by(number);
 }
 
 // An end or a break asked for: the first is noted for the waits, a second
 // one, while the first is still under way, is the way out at once.
 void note_request(int number, unsigned what) {
-    const int saved_errno = errno;
+    const ErrnoSaved errno_kept;
     if (requests > 0) leave_at_once(number);
     requests = requests + 1;
     note_event(what, number);
-    errno = saved_errno;
 }
 
 extern "C" void on_end(int number) { note_request(number, event::end); }
@@ -135,12 +146,8 @@ extern "C" void on_deadly(int number) { leave_at_once(number); }
 // Stops the process as the signal's default action does, until SIGCONT,
 // whose handler runs before this returns.
 void stop_as_the_signal_does(int number) {
-    struct sigaction stop;
-    std::memset(&stop, 0, sizeof stop);
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
     struct sigaction mine;
-    ::sigaction(number, &stop, &mine);
+    set_to_default(number, &mine);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, number);
@@ -151,7 +158,7 @@ void stop_as_the_signal_does(int number) {
 }
 
 extern "C" void on_suspend(int number) {
-    const int saved_errno = errno;
+    const ErrnoSaved errno_kept;
     give_terminal_back();
     stop_as_the_signal_does(number);
     // No SIGCONT came: the kernel did not stop the process (it never stops
@@ -160,16 +167,14 @@ extern "C" void on_suspend(int number) {
         take_terminal_again();
         note_event(event::resize, 0);
     }
-    errno = saved_errno;
 }
 
 extern "C" void on_resume(int) {
-    const int saved_errno = errno;
+    const ErrnoSaved errno_kept;
     if (terminal_wanted()) {
         take_terminal_again();
         note_event(event::resize, 0);
     }
-    errno = saved_errno;
 }
 
 void (*handler_of(SignalAction action))(int) {
@@ -200,9 +205,6 @@ void install_one(int number, SignalAction action) {
     // Not by the handler: SIG_DFL, the usual action, is a null pointer too.
     if (action == A::none) return;
     void (*handler)(int) = handler_of(action);
-    struct sigaction previous;
-    if (::sigaction(number, nullptr, &previous) != 0) return;
-    if (keeps_ignored(action) && previous.sa_handler == SIG_IGN) return;
     struct sigaction wanted;
     std::memset(&wanted, 0, sizeof wanted);
     wanted.sa_handler = handler;
@@ -213,7 +215,14 @@ void install_one(int number, SignalAction action) {
     // a signal always cuts short.
     wanted.sa_flags = SA_RESTART;
     if (action == A::deadly || action == A::crash) wanted.sa_flags |= SA_RESETHAND;
-    if (::sigaction(number, &wanted, nullptr) != 0) return;
+    // Set and read in one call; one that was ignored and stays so is put
+    // back at once (every signal is held off until the install is done).
+    struct sigaction previous;
+    if (::sigaction(number, &wanted, &previous) != 0) return;
+    if (keeps_ignored(action) && previous.sa_handler == SIG_IGN) {
+        ::sigaction(number, &previous, nullptr);
+        return;
+    }
     saved[saved_count++] = {number, previous};
     if (handler != SIG_IGN && handler != SIG_DFL) sigaddset(&handled_here, number);
     if (action == A::suspend) can_suspend = 1;
@@ -234,11 +243,11 @@ SignalAction signal_action(int number, SignalMode mode) {
 
 bool install_signal_policy(SignalMode mode) {
     uninstall_signal_policy();
-    // The wait of the terminal's mode also watches the wake pipe. In plain
+    // The wait of the terminal's mode also watches the self-pipe. In plain
     // text mode (a descriptor as few as before) and wherever the pipe cannot
     // be made, the waits still end at once: ppoll, which alone unblocks the
     // signals that note events, is cut short by them.
-    const bool piped = mode != SignalMode::terminal || open_wake_pipe();
+    const bool piped = mode != SignalMode::terminal || open_self_pipe();
     clear_events();
     requests = 0;
     sigemptyset(&handled_here);
@@ -246,6 +255,12 @@ bool install_signal_policy(SignalMode mode) {
     sigemptyset(&waking);
     sigset_t table;
     sigemptyset(&table);
+    // None taken half way: a signal ignored at the start is ignored again
+    // before any can come.
+    sigset_t every;
+    sigfillset(&every);
+    sigset_t usual;
+    ::sigprocmask(SIG_BLOCK, &every, &usual);
     for (const SignalPolicy& policy : policies) {
         const SignalAction action = action_in(policy, mode);
         const int first = policy.signal == real_time_signals ? SIGRTMIN : policy.signal;
@@ -259,7 +274,9 @@ bool install_signal_policy(SignalMode mode) {
     set_wake_signals(waking);
     // The mask the program needs, whatever it inherited: a blocked end
     // signal would never end it.
-    ::sigprocmask(SIG_UNBLOCK, &table, nullptr);
+    for (int number = 1; number < NSIG; ++number)
+        if (sigismember(&table, number) == 1) sigdelset(&usual, number);
+    ::sigprocmask(SIG_SETMASK, &usual, nullptr);
     return piped;
 }
 
@@ -270,7 +287,7 @@ void uninstall_signal_policy() {
         ::sigaction(one.signal, &one.action, nullptr);
     }
     sigemptyset(&handled_here);
-    close_wake_pipe();
+    close_self_pipe();
 }
 
 bool program_can_suspend() { return can_suspend != 0; }
@@ -279,7 +296,7 @@ bool suspend_job() {
     if (!can_suspend) return false;
     {
         // Given back before anyone of the group stops: the shell's prompt
-        // comes on the first screen, in the modes found.
+        // comes on the normal screen, in the modes found.
         const StopsHeld held;
         give_terminal_back();
         ::kill(0, signal_for(A::suspend));
@@ -287,6 +304,10 @@ bool suspend_job() {
     // Unblocked: the handler stops the program here, and it goes on once
     // continued.
     return true;
+}
+
+void end_as_a_signal_asked() {
+    if (const int number = event_signal(); number != 0) end_by(number);
 }
 
 StopsHeld::StopsHeld() : blocked_(stops()) {}
@@ -299,20 +320,16 @@ bool ignored_by_the_program(int number) {
 }
 
 void reset_signals_for_child() {
-    struct sigaction usual;
-    std::memset(&usual, 0, sizeof usual);
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
     for (int number = 1; number < NSIG; ++number) {
         if (sigismember(&handled_here, number) == 1 || ignored_by_the_program(number)) {
-            ::sigaction(number, &usual, nullptr);
+            set_to_default(number);
             continue;
         }
         // A handler of another kind (the tests' own) is not the command's either.
         struct sigaction current;
         if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler != SIG_DFL &&
             current.sa_handler != SIG_IGN)
-            ::sigaction(number, &usual, nullptr);
+            set_to_default(number);
     }
     sigset_t none;
     sigemptyset(&none);

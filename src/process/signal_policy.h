@@ -2,11 +2,13 @@
 // The program's signals, written once: the policy table says, for each mode
 // of the program, what each signal it handles does, and one set of handlers
 // carries it out. Every handler is async-signal-safe and ends in the events
-// and the wake pipe (events.h), or in the program's end.
+// and the self-pipe (events.h), or in the program's end.
 //
 //   end      an orderly end: the waits give "end of input" at once, and the
-//            program leaves through its normal end (status 0)
-//   brk      the break key, as Ctrl+C at a question
+//            program leaves through its normal end, then ends by the signal
+//            (end_as_a_signal_asked), so that its parent sees 128 + its number
+//   brk      the break key, as Ctrl+C at a question, then the same end by
+//            the signal
 //   suspend  the terminal given back, then the stop (SIGTSTP), as a shell
 //            with job control expects
 //   resume   the terminal taken again after a stop, however it came (SIGTSTP,
@@ -57,17 +59,25 @@ SignalAction signal_action(int signal, SignalMode mode);
 
 // Installs the handlers of the mode, and sets the mask the program needs:
 // every signal of the table unblocked, whatever mask it was started with.
-// The terminal's mode has a wake pipe; false when it cannot be made (the
+// The terminal's mode has a self-pipe; false when it cannot be made (the
 // waits still end, cut short by the signal).
 bool install_signal_policy(SignalMode mode);
 // Every signal back as it was before the install (the fall back from a
 // terminal that cannot be drawn on to plain text mode).
 void uninstall_signal_policy();
 
+// After the orderly end, once the terminal is back and the output written:
+// when a signal asked for the end or stood for the break key, the program
+// ends by that signal's default action, as a handler that cleans up should,
+// so that a shell's loop stops at it. Otherwise it returns (a Ctrl+C typed
+// at a raw terminal is a key, not a signal).
+void end_as_a_signal_asked();
+
 // The program can be suspended: SIGTSTP is handled, not ignored at the start.
 bool program_can_suspend();
-// What the terminal's suspend character does: the terminal given back, then
-// SIGTSTP to the program's whole process group (a parent in the same group,
+// What the terminal's suspend character does to its foreground process
+// group: the terminal given back, then SIGTSTP to the program's whole
+// process group (a parent in the same group,
 // such as make or sh -c, stops too, and the shell takes the terminal). Comes
 // back when the program goes on, the terminal taken again. False when the
 // program cannot be suspended.

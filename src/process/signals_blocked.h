@@ -1,6 +1,6 @@
 #pragma once
-// The one scoped signal mask, and the one retry of a call that a signal cut
-// short (EINTR).
+// The one scoped signal mask, the one retry of a call that a signal cut
+// short (EINTR), and the one keeper of errno for the signal handlers.
 
 #include <cerrno>
 #include <csignal>
@@ -28,6 +28,19 @@ public:
 
 private:
     sigset_t usual_;
+};
+
+// errno as it was when made, put back when it goes: a signal handler must
+// leave errno as it found it. Async-signal-safe.
+class ErrnoSaved {
+public:
+    ErrnoSaved() : saved_(errno) {}
+    ~ErrnoSaved() { errno = saved_; }
+    ErrnoSaved(const ErrnoSaved&) = delete;
+    ErrnoSaved& operator=(const ErrnoSaved&) = delete;
+
+private:
+    int saved_;
 };
 
 // Makes the call again for as long as a signal cuts it short: it gives -1

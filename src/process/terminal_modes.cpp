@@ -1,13 +1,13 @@
 #include "process/terminal_modes.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 
 #include "process/signals_blocked.h"
+#include "process/write_all.h"
 
 namespace spiraldo {
 
@@ -46,26 +46,7 @@ Bytes reset_bytes;
 Bytes leave_bytes[2];
 volatile std::sig_atomic_t leave_in_use = 0;
 
-// All of the bytes; a descriptor left non-blocking (by a program that
-// crashed) says when it is full: wait for room, and go on.
-void write_all(int fd, const Bytes& bytes) {
-    const char* next = bytes.data;
-    std::size_t left = bytes.length;
-    while (fd >= 0 && left > 0) {
-        const ssize_t written = retry_interrupted([&] { return ::write(fd, next, left); });
-        if (written > 0) {
-            next += written;
-            left -= static_cast<std::size_t>(written);
-            continue;
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            struct pollfd room = {fd, POLLOUT, 0};
-            if (retry_interrupted([&] { return ::poll(&room, 1, -1); }) < 0) return;
-            continue;
-        }
-        return;  // the terminal is gone
-    }
-}
+void write_bytes(int fd, const Bytes& bytes) { write_all(fd, bytes.data, bytes.length); }
 
 // One try, which never waits: the descriptor is made non-blocking for it.
 void write_without_waiting(int fd, const Bytes& bytes) {
@@ -105,7 +86,7 @@ void take_now() {
         taken_known = set &&
                       ::tcgetattr(keys_fd, &taken_modes) == 0;
     }
-    if (!quiet) write_all(screen(), enter_bytes);
+    if (!quiet) write_bytes(screen(), enter_bytes);
 }
 
 }  // namespace
@@ -174,7 +155,7 @@ bool terminal_taken() { return taken != 0; }
 // that ends the program meanwhile still gives them back.
 void give_terminal_back() {
     if (!taken) return;
-    if (!quiet) write_all(screen(), leave_bytes[leave_in_use]);
+    if (!quiet) write_bytes(screen(), leave_bytes[leave_in_use]);
     set_found_modes();
     taken = 0;
 }

@@ -37,9 +37,9 @@ bool find_terminal_modes(int keys, int screen = -1);
 // VERASE), or -1 when it is disabled or no modes were found.
 int found_control_character(int index);
 
-// The bytes that enter the program's screen (the second screen, the keypad
+// The bytes that enter the program's screen (the alternate screen, the keypad
 // transmit mode), and those that reset the terminal at once (attributes,
-// cursor, keypad, second screen). Raw mode only; set before it is taken.
+// cursor, keypad, alternate screen). Raw mode only; set before it is taken.
 void set_terminal_entry_bytes(std::string_view enter, std::string_view reset);
 // The bytes of the way out in order (the cursor to the bottom row, the first
 // screen back, the keypad as it was), made again for each window size.

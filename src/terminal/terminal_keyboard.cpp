@@ -10,12 +10,7 @@
 namespace spiraldo {
 
 TerminalKeyboard::TerminalKeyboard(TerminalSession& session)
-    : session_(session), decoder_(terminfo_key_strings(), session.erase_character()) {
-    // The printer's waits watch the terminal too, and read the keys meanwhile.
-    watch_keys_meanwhile(STDIN_FILENO);
-}
-
-TerminalKeyboard::~TerminalKeyboard() { watch_keys_meanwhile(-1); }
+    : session_(session), decoder_(terminfo_key_strings(), session.erase_character()) {}
 
 bool TerminalKeyboard::fill(bool after_wait) {
     std::size_t room = 0;

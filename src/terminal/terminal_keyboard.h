@@ -7,7 +7,8 @@
 // away what was typed after a signal from the keyboard. Where the program
 // cannot be suspended (started with SIGTSTP ignored) it is a key that cannot
 // be taken. The suspend stops the program's whole process group, as the
-// terminal's own suspend character does, once the terminal is given back.
+// terminal's own suspend character stops its foreground process group, once
+// the terminal is given back.
 
 #include <deque>
 
@@ -28,7 +29,6 @@ public:
     static constexpr int paste_wait_milliseconds = 10;
 
     explicit TerminalKeyboard(TerminalSession& session);
-    ~TerminalKeyboard() override;
 
     // Waits for a key. A change of window size, or the return from a stop,
     // gives the redraw key, so that the screen is shown again (the display
@@ -40,8 +40,10 @@ public:
     // in a paste: keys typed one at a time are read one at a time.
     bool key_ready() override;
     void discard_typeahead() override;
-    // While the printer waits: the keys typed meanwhile are read and kept,
-    // but a break key; a request to end, or a terminal gone, ends the input.
+    // While the printer waits it watches the terminal too: the keys typed
+    // meanwhile are read and kept, but a break key; a request to end, or a
+    // terminal gone, ends the input.
+    int keys_descriptor() const override { return session_.keys_descriptor(); }
     void look_meanwhile() override;
 
 private:

@@ -15,22 +15,23 @@
 #include "process/signal_policy.h"
 #include "process/signals_blocked.h"
 #include "process/terminal_modes.h"
+#include "process/write_all.h"
 #include "terminal/terminfo.h"
 
 namespace spiraldo {
 
 namespace {
 
-// The way in: the second screen, plain characters, the keypad transmit mode;
+// The way in: the alternate screen, plain characters, the keypad transmit mode;
 // and what puts the terminal's attributes, cursor, keypad and screen back at
 // once, after a crash or another deadly signal.
 void prepare_bytes() {
     std::string reset = terminfo_string("sgr0");
     reset += terminfo_string("cnorm");
     reset += terminfo_string("rmkx");
-    const std::string second_screen_off = terminfo_string("rmcup");
-    // No second screen to leave: at least begin a fresh line.
-    reset += second_screen_off.empty() ? "\r\n" : second_screen_off;
+    const std::string alternate_screen_off = terminfo_string("rmcup");
+    // No alternate screen to leave: at least begin a fresh line.
+    reset += alternate_screen_off.empty() ? "\r\n" : alternate_screen_off;
 
     std::string enter = terminfo_string("smcup");
     enter += terminfo_string("sgr0");
@@ -38,7 +39,7 @@ void prepare_bytes() {
     set_terminal_entry_bytes(enter, reset);
 }
 
-// The way out in order: the cursor to the bottom row, the first screen back,
+// The way out in order: the cursor to the bottom row, the normal screen back,
 // the keypad as it was.
 void prepare_leave_bytes(const std::string& cursor_address, int lines) {
     std::string leave = terminfo_format(cursor_address, lines - 1, 0);
@@ -197,21 +198,7 @@ bool TerminalSession::suspend() {
     return suspend_job();
 }
 
-void TerminalSession::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = retry_interrupted([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            continue;
-        }
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Full: wait for room, whatever the events say.
-            struct pollfd room = {STDOUT_FILENO, POLLOUT, 0};
-            if (wait_for_events(&room, 1, -1, 0) == Woken::ready) continue;
-        }
-        return;  // the terminal is gone
-    }
-}
+void TerminalSession::write(std::string_view bytes) { write_all(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 void TerminalSession::take_window_size() {
     struct winsize size;

@@ -1,34 +1,23 @@
 #pragma once
 // The terminal taken over for the whole program: its terminfo entry, keys in
-// raw mode, the terminal's second screen where it has one, and the way back
-// to the terminal as it was found (modes, cursor, screen) on every way out.
-// The program writes and reads the terminal itself: the session gives it the
-// terminal's capabilities, one write for each drawing, and the bytes typed.
-//
-// Raw mode is made from the modes found, as cfmakeraw makes it: no input or
-// output processing, no echo, no signals from the keyboard; of the modes
-// found only what the line itself needs is kept (character size, parity,
-// speed). Reads never block (VMIN and VTIME 0). The modes found are the ones
-// given back, exactly.
+// raw mode (as process/terminal_modes.h makes it), the terminal's alternate
+// screen where it has one, and the way back to the terminal as it was found
+// (modes, cursor, screen) on every way out. The program writes and reads the
+// terminal itself: the session gives it the terminal's capabilities, one
+// write for each drawing, and the bytes typed.
 //
 // Waits. Every wait of the session (for a key, for the rest of a key, a
-// pause, for room to write) is the process's one wait (process/events.h):
-// ppoll on the terminal and on the wake pipe. The bytes waiting are then
-// taken by one read that never blocks. A write that finds the terminal full
-// (a descriptor left non-blocking by another program) waits for room and
-// goes on: nothing is dropped. The descriptor's own flags are never changed.
+// pause) is the process's one wait (process/events.h): ppoll on the terminal
+// and on the self-pipe. The bytes waiting are then taken by one read that
+// never blocks. A write that finds the terminal full (a descriptor left
+// non-blocking by another program) waits for room and goes on: nothing is
+// dropped. The descriptor's own flags are never changed.
 //
-// Signals (the terminal's column of the policy table, process/
-// signal_policy.h). SIGTERM, SIGHUP and SIGINT are an orderly end: the key
-// reader gives "end of input" at once and the program leaves through its
-// normal end, which gives the terminal back and exits with status 0; a
-// second one before that end ends the program at once, the terminal given
-// back without waiting. SIGTSTP gives the terminal back before the program
-// stops; SIGCONT takes it again (its modes, the second screen, the keypad
-// transmit mode), however the program was stopped, and the next wait gives
-// resized, so that the whole screen is drawn again. SIGWINCH gives resized
-// too. The deadly signals give the terminal back at once and take their
-// default course.
+// Signals: the terminal's column of the policy table in
+// process/signal_policy.cpp says what each does; the waits give ending for
+// a request to end and resized for a change of size or a return from a stop.
+
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -72,6 +61,8 @@ public:
     Wake read_keys(unsigned char* into, std::size_t room, long& got);
     // How many waits without keys (pauses) there have been.
     unsigned long pauses() const { return pauses_; }
+    // The descriptor the keys are read from.
+    int keys_descriptor() const { return STDIN_FILENO; }
     // Whether bytes typed are waiting to be read, without waiting for them.
     bool input_waiting() const;
     // Whether the terminal is gone (hung up), without waiting.

@@ -143,7 +143,8 @@ public:
             return !take_output() && waiting && waits_in_a_system_call(pid_);
         });
     }
-    // Waits for the end; the exit status, or -1 when it did not exit in time.
+    // Waits for the end; the exit status (128 + the signal's number for one
+    // that ended it, as a shell gives it), or -1 when it did not end in time.
     int exit_status() {
         int status = 0;
         const bool done = eventually([&] {
@@ -153,7 +154,7 @@ public:
         if (!done) return -1;
         ended_ = true;
         take_output();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     // The program's open descriptors, by number.
     std::vector<int> descriptors() const { return open_descriptors(pid_); }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -305,6 +306,19 @@ inline void expect_terminal_given_back(const TmuxPane& pane) {
 inline void expect_clean_end(const TmuxPane& pane) {
     EXPECT_EQ(pane.exit_status(), "0\n");
     EXPECT_EQ(pane.file("err"), "");
+    expect_terminal_given_back(pane);
+}
+
+// The same after an orderly end asked by a signal, which then ends the
+// program: the status a shell gives it (128 + its number), and in err at
+// most the shell's own report of the signal (strsignal's words).
+inline ::testing::AssertionResult at_most_the_shells_report(const std::string& err, int number) {
+    if (err.empty() || err == std::string(strsignal(number)) + "\n") return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "err holds [" << err << "]";
+}
+inline void expect_clean_end_by(const TmuxPane& pane, int number) {
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + number) + "\n");
+    EXPECT_TRUE(at_most_the_shells_report(pane.file("err"), number));
     expect_terminal_given_back(pane);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 #include "harness/eventually.h"
 #include "harness/process.h"
 #include "harness/process_watch.h"
+#include "harness/temporary_folder.h"
 #include "dialogue/start_up_screen.h"
 
 namespace spiraldo {
@@ -74,17 +77,56 @@ ProcessResult signal_at_the_menu(int number) {
     return result;
 }
 
+// After the orderly end the program ends by the signal, as its parent expects.
 TEST(PlainTextMode, SigintAtAQuestionIsTheBreakKey) {
     const ProcessResult result = signal_at_the_menu(SIGINT);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.signal, SIGINT);
     EXPECT_EQ(result.output, menu_rows + "          QUALE ?    *Interruzione*\n\f\n");
 }
 
 TEST(PlainTextMode, SigtermAndSighupAtAQuestionEndTheProgramInOrder) {
     for (int number : {SIGTERM, SIGHUP}) {
         const ProcessResult result = signal_at_the_menu(number);
-        EXPECT_EQ(result.status, 0) << number;
+        EXPECT_EQ(result.signal, number);
         EXPECT_EQ(result.output, menu_rows + "          QUALE ?\n\f\n") << number;
+    }
+}
+
+// A shell's loop over two runs, each waiting for keys on the same open pipe,
+// which is closed after the signal. SIGINT to the whole job, as a terminal's
+// Ctrl+C sends it, ends the first run with the break and stops the loop: the
+// shell sees the run die of it. SIGTERM to the first run gives status 143,
+// and the loop goes on to the second, which ends with its input.
+TEST(PlainTextMode, AShellLoopOverRunsStopsAtTheFirstSigint) {
+    const testing::TemporaryFolder folder("loop");
+    ASSERT_TRUE(folder.made());
+    const std::string runs = (folder.path() / "runs").string();
+    const std::string statuses = (folder.path() / "statuses").string();
+    struct Case {
+        int signal;
+        bool to_the_job;
+        std::string statuses;
+    };
+    for (const Case& one : {Case{SIGINT, true, ""}, Case{SIGTERM, false, "143\n0\n"}}) {
+        unlink(runs.c_str());
+        unlink(statuses.c_str());
+        int keys[2];
+        ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+        const std::string script = "for i in 1 2; do sh -c 'echo $$ >> \"$1\"; exec $2' sh '" + runs + "' '" +
+                                   SPIRALDO_PROGRAM_COMMAND "'; echo $? >> '" + statuses + "'; done";
+        testing::TestProcess loop(std::vector<std::string>{"bash", "-c", script}, keys[0]);
+        close(keys[0]);
+        ASSERT_TRUE(testing::eventually([&] { return !testing::file_contents(runs).empty(); }));
+        const pid_t run = std::stoi(testing::file_contents(runs));
+        wait_for_system_call(run, "ppoll");
+        kill(one.to_the_job ? -loop.pid() : run, one.signal);
+        ASSERT_TRUE(testing::eventually([&] { return kill(run, 0) != 0; })) << one.signal;
+        close(keys[1]);
+        const ProcessResult result = loop.finish();
+        EXPECT_EQ(testing::file_contents(statuses), one.statuses) << one.signal;
+        const std::string started = testing::file_contents(runs);
+        EXPECT_EQ(std::count(started.begin(), started.end(), '\n'), one.to_the_job ? 1 : 2) << one.signal;
+        EXPECT_EQ(result.signal, one.to_the_job ? SIGINT : 0) << one.signal;
     }
 }
 
@@ -183,7 +225,7 @@ TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
         // Only once the signal has been taken is the pipe read.
         wait_for_no_pending_signal(program.pid());
         const ProcessResult result = program.finish();
-        EXPECT_EQ(result.status, 0) << number;
+        EXPECT_EQ(result.signal, number);
         // Up to its last screen, what the program wrote is the start of the
         // whole transcript; the last screen is the start of the next screen
         // there, up to the cursor where the signal ended the program.
@@ -271,7 +313,7 @@ TEST(PlainTextMode, SigintWhileWaitingIsTheBreakKeyAlone) {
     close(keys[1]);
     const ProcessResult result = program.finish();
     EXPECT_TRUE(ended_meanwhile);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.signal, SIGINT);
     EXPECT_NE(result.output.find("\nPOTENZA PRIMARIA =VA *Interruzione*\n\f\n"), std::string::npos) << result.output;
 }
 

@@ -103,6 +103,61 @@ TEST_P(StartingModesThroughTee, EnterEndsTheAnswerAtOnce) {
     EXPECT_EQ(pane.file("err"), "");
 }
 
+// SIGINT from outside is the break key here too; the program then ends by
+// the signal, with the terminal's modes given back first.
+TEST_F(TeeInTmux, SigintIsTheBreakKeyAndTheModesAreGivenBackBeforeTheEndByIt) {
+    Pane pane("sh -c '\"$@\" | cat' sh");
+    ASSERT_TRUE(pane.shows_a_row_starting("          QUALE ?"));
+    ASSERT_TRUE(eventually([&] { return waits_in_a_system_call(pane.program_pid()); }));
+    pane.signal_program(SIGINT);
+    EXPECT_TRUE(pane.shows_a_row_starting("          QUALE ?    *Interruzione*"));
+    EXPECT_EQ(pane.exit_status(), "0\n");  // cat's
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
+// Through a pipe to cat, with a print command that never ends: the typical
+// run up to its report on the printer, then the wait for the command. The
+// program's process id in program.
+void print_through_cat(const Pane& pane, pid_t& program) {
+    ASSERT_TRUE(pane.shows_a_row_starting("          QUALE ?"));
+    program = pane.program_pid();
+    ASSERT_GT(program, 0);
+    for (const char* answer : {"1", "100", "220", "0", "12", "", "", "S"}) {
+        if (*answer != '\0') pane.tmux({"send-keys", "-t", "t", "-l", answer});
+        pane.tmux({"send-keys", "-t", "t", "Enter"});
+    }
+    // The report handed to the command, the program waits for its end.
+    ASSERT_TRUE(eventually([&] { return first_child(program) > 0 && system_call(program).is("ppoll"); }))
+        << "never waited for the print command";
+}
+
+// Not the 30 s of the command's timeout; generous, as the machine is shared.
+constexpr auto at_once = 10s;
+
+// The break key typed during the wait for the print command is seen at
+// once, as it is on a terminal the program draws on: it is a key there, so
+// the status is 0.
+TEST_F(TeeInTmux, TheBreakKeyDuringAPrintIsSeenAtOnce) {
+    Pane pane("SPIRALDO_PRINTER='|sleep 60' sh -c '\"$@\" | cat' sh");
+    pid_t program = -1;
+    print_through_cat(pane, program);
+    pane.tmux({"send-keys", "-t", "t", "C-c"});
+    EXPECT_TRUE(eventually([&] { return pane.picture().text().find("*Interruzione*") != std::string::npos; }, at_once))
+        << pane.picture().text();
+    EXPECT_EQ(pane.picture().text().find("Timeout di periferica"), std::string::npos);
+    EXPECT_EQ(pane.exit_status(), "0\n");
+}
+
+// Under nohup a hang-up sends no SIGHUP: the wait for the print command sees
+// the terminal gone, and the program ends at once.
+TEST_F(TeeInTmux, AHangUpDuringAPrintEndsTheProgramAtOnceUnderNohup) {
+    Pane pane("trap '' HUP; SPIRALDO_PRINTER='|sleep 60' sh -c '\"$@\" | cat' sh");
+    pid_t program = -1;
+    print_through_cat(pane, program);
+    pane.tmux({"kill-server"});
+    EXPECT_TRUE(eventually([&] { return kill(program, 0) != 0; }, at_once)) << "still running after the hang-up";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, StartingModesThroughTee, ::testing::Values("-icrnl", "igncr"),
                          [](const ::testing::TestParamInfo<const char*>& mode) {
                              return std::string(mode.param[0] == '-' ? "NoIcrnl" : "Igncr");

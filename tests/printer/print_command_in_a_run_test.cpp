@@ -105,7 +105,7 @@ TEST_P(EndSignalWhileACommandRuns, EndsTheWaitAtOnceAndNothingIsQueued) {
     const auto took = std::chrono::steady_clock::now() - signalled;
     // Not the 30 s of the command's timeout; generous, as the machine is shared.
     EXPECT_LT(took, 10s);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.signal, GetParam().number);
     EXPECT_EQ(result.output, testing::menu_screen("1") + testing::rating_and_windings_screen +
                                  testing::fill_factor_screen("  S") + GetParam().last_screen);
     EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 20s));

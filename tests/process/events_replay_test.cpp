@@ -12,9 +12,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <memory>
+#include <ostream>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include "harness/process_watch.h"
 #include "harness/pseudo_terminal.h"
 #include "harness/watchdog.h"
+#include "plain_text/stream_keyboard.h"
 #include "printer/print_command_device.h"
 #include "process/child_groups.h"
 #include "process/events.h"
@@ -31,6 +35,8 @@
 #include "process/terminal_modes.h"
 #include "state/run_error.h"
 #include "terminal/terminal_key_decoder.h"
+#include "terminal/terminal_keyboard.h"
+#include "terminal/terminal_session.h"
 
 namespace spiraldo {
 namespace {
@@ -290,6 +296,115 @@ TEST(EventsReplayInAChild, AContinueDuringAPrintTakesTheTerminalAgainAndThePrint
     output += terminal.output();
     EXPECT_EQ(output, "<enter><enter><leave>");
 }
+
+// The watch of the printer's waits in each mode: the break byte typed or
+// the keys' end (a hang-up, the writer of a pipe gone) while the program
+// waits for a print command, with SIGHUP ignored as under nohup so that
+// only the keys can tell. A terminal, drawn on or in quiet mode, is
+// watched: the wait ends at once with the break key or the end of the
+// input. The bytes of a pipe are left for the questions: the print goes on
+// to its end.
+enum class KeysEnd { break_byte, hang_up };
+
+struct WatchCase {
+    const char* name;
+    SignalMode mode;
+    KeysEnd what;
+    int expected;  // what the child ends with, as below
+};
+
+constexpr int printed = 0;
+constexpr int broken = 10;
+constexpr int input_ended = 11;
+
+std::ostream& operator<<(std::ostream& out, const WatchCase& c) { return out << c.name; }
+
+class PrinterWatch : public ::testing::TestWithParam<WatchCase> {};
+
+// In the child: the keyboard of the mode on keys, and the print.
+[[noreturn]] void print_with_the_keyboard_of(SignalMode mode, int keys) {
+    std::signal(SIGHUP, SIG_IGN);
+    std::unique_ptr<TerminalSession> session;
+    std::unique_ptr<TerminalKeyboard> terminal_keys;
+    std::unique_ptr<StreamKeyboard> stream_keys;
+    WaitWatch* watch = nullptr;
+    if (mode == SignalMode::terminal) {
+        setsid();
+        ioctl(keys, TIOCSCTTY, 0);
+        dup2(keys, STDIN_FILENO);
+        dup2(keys, STDOUT_FILENO);
+        setenv("TERM", "xterm-256color", 1);
+        std::string reason;
+        session = TerminalSession::open(reason);
+        if (!session) _exit(2);
+        terminal_keys = std::make_unique<TerminalKeyboard>(*session);
+        watch = terminal_keys.get();
+    } else {
+        install_signal_policy(mode);
+        const bool typed = mode == SignalMode::quiet_terminal;
+        if (typed && !(find_terminal_modes(keys) && take_terminal(TerminalModes::quiet))) _exit(2);
+        stream_keys = std::make_unique<StreamKeyboard>(keys, nullptr, typed);
+        watch = stream_keys.get();
+    }
+    PrintCommandDevice device("cat > /dev/null; sleep 2", std::chrono::milliseconds(20000));
+    device.watch_waits(watch);
+    int status = printed;
+    try {
+        device.open();
+        device.write("report\r\n");
+        device.end_job();
+    } catch (const BreakKeyPressed&) {
+        status = broken;
+    } catch (const InputEnded&) {
+        status = input_ended;
+    } catch (...) {
+        status = 3;
+    }
+    if (session) session->restore();
+    release_terminal();
+    _exit(status);
+}
+
+TEST_P(PrinterWatch, SeesTheKeysOfTheModeDuringAPrint) {
+    const WatchCase& c = GetParam();
+    watch_what_this_test_starts();
+    PseudoTerminal terminal;
+    ASSERT_GE(terminal.master, 0);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+    const bool piped = c.mode == SignalMode::plain_text;
+    const pid_t child = fork();
+    if (child == 0) {
+        // The other ends are the test's alone: their close is the hang-up.
+        close(terminal.master);
+        close(pipe_ends[1]);
+        print_with_the_keyboard_of(c.mode, piped ? pipe_ends[0] : terminal.slave);
+    }
+    ASSERT_GT(child, 0);
+    close(pipe_ends[0]);
+    ASSERT_TRUE(eventually([&] { return first_child(child) > 0 && system_call(child).is("ppoll"); }))
+        << "never waited for the command";
+    if (c.what == KeysEnd::break_byte) {
+        ASSERT_EQ(write(piped ? pipe_ends[1] : terminal.master, "7\x03", 2), 2);
+    } else if (piped) {
+        close(pipe_ends[1]);
+        pipe_ends[1] = -1;
+    } else {
+        terminal.close_master();
+    }
+    EXPECT_EQ(end_status_of(child), c.expected) << "10: the break key; 11: the end of the input; 0: printed";
+    if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PrinterWatch,
+    ::testing::Values(WatchCase{"TerminalBreak", SignalMode::terminal, KeysEnd::break_byte, broken},
+                      WatchCase{"TerminalHangUp", SignalMode::terminal, KeysEnd::hang_up, input_ended},
+                      WatchCase{"QuietBreak", SignalMode::quiet_terminal, KeysEnd::break_byte, broken},
+                      WatchCase{"QuietHangUp", SignalMode::quiet_terminal, KeysEnd::hang_up, input_ended},
+                      WatchCase{"PlainTextBreakByte", SignalMode::plain_text, KeysEnd::break_byte, printed},
+                      WatchCase{"PlainTextWriterGone", SignalMode::plain_text, KeysEnd::hang_up, printed}),
+    [](const ::testing::TestParamInfo<WatchCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace spiraldo

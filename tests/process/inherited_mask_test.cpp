@@ -43,9 +43,9 @@ TEST_P(InheritedMask, TheEndSignalsStillEndTheProgramInPlainTextMode) {
     ASSERT_EQ(kill(program->pid(), GetParam()), 0);
     const ProcessResult result = program->finish(keyed_run_time_limit);
     close(keys[1]);
-    // SIGINT is the break key in this mode: the end, as the break key's.
-    EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(result.signal, 0);
+    // SIGINT is the break key in this mode: the end, as the break key's;
+    // then the program ends by the signal.
+    EXPECT_EQ(result.signal, GetParam()) << result.output;
 }
 
 TEST_P(InheritedMask, TheEndSignalsStillEndTheProgramOnATerminal) {
@@ -56,7 +56,7 @@ TEST_P(InheritedMask, TheEndSignalsStillEndTheProgramOnATerminal) {
     }
     ASSERT_TRUE(program->waits_for_keys());
     ASSERT_EQ(kill(program->pid(), GetParam()), 0);
-    EXPECT_EQ(program->exit_status(), 0);
+    EXPECT_EQ(program->exit_status(), 128 + GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InheritedMask, ::testing::Values(SIGTERM, SIGHUP, SIGINT),

@@ -117,6 +117,48 @@ TEST(ProgramOnAPseudoTerminal, AHangUpEndsTheProgramWhenSighupIsIgnored) {
     EXPECT_EQ(program.exit_status(), 0);
 }
 
+// With SIGHUP ignored, a hang-up while the program still has something to
+// draw (a warning pause, after which the question comes again) ends it once
+// the pause is over: the drawing that finds the terminal gone and the wait
+// for keys do not go round for ever.
+TEST(ProgramOnAPseudoTerminal, AHangUpDuringAWarningPauseEndsTheProgramWhenSighupIsIgnored) {
+    PseudoTerminalRun run;
+    run.hangup_ignored = true;
+    ProgramOnAPseudoTerminal program(run);
+    ASSERT_TRUE(program.waits_for_keys());
+    program.type("1\r3\r");
+    ASSERT_TRUE(eventually([&] { return program.output().find("VALORE MINIMO 5 VA") != std::string::npos; }));
+    program.hang_up();
+    EXPECT_EQ(program.exit_status(), 0);
+}
+
+// After the break key only the rows it changes are drawn: its message on the
+// answer's row and the words of the key wait below, not the whole screen.
+TEST(ProgramOnAPseudoTerminal, TheBreakKeyDrawsOnlyTheRowsItChanges) {
+    ProgramOnAPseudoTerminal program(PseudoTerminalRun{});
+    ASSERT_TRUE(program.waits_for_keys());
+    program.type("12");
+    ASSERT_TRUE(eventually([&] { return program.output().ends_with("12"); })) << program.output();
+    const std::size_t drawn = program.output().size();
+    program.type("\x03");
+    const std::string wait_words = "Premere un tasto per tornare al sistema";
+    ASSERT_TRUE(eventually([&] { return program.output().find(wait_words, drawn) != std::string::npos; }));
+    const std::string after = program.output().substr(drawn);
+    EXPECT_NE(after.find("*Interruzione*"), std::string::npos) << after;
+    for (const std::string& row : start_up_screen().rows) {
+        const std::size_t start = row.find_first_not_of(' ');
+        if (start == std::string::npos || row.size() - start < 8) continue;
+        EXPECT_EQ(after.find(row.substr(start)), std::string::npos) << "drawn again: " << row;
+    }
+    // Keys typed during the brief pause go: one a while, until the end.
+    eventually([&] {
+        if (process_state(program.pid()) == 'Z') return true;
+        program.type("x");
+        return false;
+    }, eventually_limit, 100ms);
+    EXPECT_EQ(program.exit_status(), 0);
+}
+
 struct WayOutCase {
     const char* label;
     int rows;

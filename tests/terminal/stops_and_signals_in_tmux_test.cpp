@@ -89,7 +89,7 @@ TEST_F(TerminalSessionInTmux, StoppedFromOutsideTheProgramTakesTheTerminalAgainW
     ASSERT_TRUE(pane.shows_model());
 
     ASSERT_EQ(kill(pane.program_pid(), SIGTERM), 0);
-    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGTERM) + "\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));
 }
 
@@ -124,9 +124,9 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyGivesTheTerminalToTheShellAndFgDrawsT
     pane.type_to_shell("fg");
     ASSERT_TRUE(pane.shows_model());
     ASSERT_EQ(kill(pane.program_pid(), SIGTERM), 0);
-    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.exit_status(), std::to_string(128 + SIGTERM) + "\n");
     EXPECT_EQ(pane.file("after"), pane.file("before"));
-    EXPECT_EQ(pane.file("err"), "");
+    EXPECT_TRUE(at_most_the_shells_report(pane.file("err"), SIGTERM));
 }
 
 // Started with SIGTSTP ignored, as a shell without job control may start it:
@@ -139,6 +139,35 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyIsRefusedWhereTheProgramCannotBeSuspe
     ASSERT_TRUE(pane.shows_model());
     ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    123"));
     EXPECT_NE(pane.output().find('\a'), std::string::npos);
+    pane.send({backspace, backspace, backspace, text("3"), enter});
+    expect_clean_end(pane);
+}
+
+// In an orphaned process group (the program and the pane's shell that
+// started it, as `tmux new spiraldo` or `xterm -e spiraldo` start it) the
+// kernel does not stop the program: the suspend key gives the terminal back
+// and takes it again at once, raw, with the whole screen drawn again, and
+// the program goes on with the answer.
+TEST_F(TerminalSessionInTmux, TheSuspendKeyInAnOrphanedProcessGroupTakesTheTerminalAgainAtOnce) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(text("12"));
+    ASSERT_TRUE(pane.shows_model());
+    const std::string raw_modes = terminal_settings(pane);
+    pane.record_output();
+    pane.tmux({"send-keys", "-t", "t", "C-z"});
+    const std::string leave = "\x1b[?1049l";
+    const std::string enter_again = "\x1b[?1049h";
+    ASSERT_TRUE(eventually([&] {
+        const std::string output = pane.output();
+        const std::size_t left = output.find(leave);
+        return left != std::string::npos && output.find(enter_again, left) != std::string::npos;
+    })) << "never gave the terminal back and took it again";
+    ASSERT_TRUE(pane.shows_model());
+    EXPECT_NE(process_state(pane.program_pid()), 'T');
+    EXPECT_EQ(terminal_settings(pane), raw_modes);
+    pane.send(text("3"));
+    ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    123"));
     pane.send({backspace, backspace, backspace, text("3"), enter});
     expect_clean_end(pane);
 }
@@ -259,7 +288,8 @@ TEST_F(JobControlInTmux, TheSuspendKeyStopsAParentInTheSameProcessGroupAndTheShe
     pane.type_to_shell("stty -g > '" + folder + "settings-after'");
     ASSERT_TRUE(pane.wait_for_file("settings-after"));
     EXPECT_TRUE(eventually([&] { return pane.file("settings-after") == pane.file("before"); }));
-    EXPECT_EQ(pane.file("err"), "");
+    // The parent's shell reports the end by the signal.
+    EXPECT_TRUE(at_most_the_shells_report(pane.file("err"), SIGTERM));
 }
 
 // --- The break key
@@ -302,7 +332,7 @@ TEST_P(TerminalSignal, EndsTheProgramAndGivesTheTerminalBack) {
     pane.send(text("12"));
     ASSERT_TRUE(pane.shows_model());
     pane.signal_program(GetParam().number);
-    expect_clean_end(pane);
+    expect_clean_end_by(pane, GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignal,

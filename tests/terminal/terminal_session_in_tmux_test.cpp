@@ -65,16 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- A terminal that does not read
 
-// The program waits for room to write: ppoll with no time
-// limit (a null timeout) on the wake pipe and on standard output for
-// POLLOUT, as its memory holds the descriptors watched; its waits for keys
-// are the same call for POLLIN.
+// The program waits for room to write: poll (or ppoll, where the C library
+// makes poll of it, as on arm64, which has no poll call) on standard output
+// alone for POLLOUT, as its memory holds the descriptor watched: the write
+// loop that the signal handlers share, which a signal cuts short.
 bool waiting_for_room(pid_t pid) {
     const SystemCall call = system_call(pid);
-    if (!call.is("ppoll") || call.arguments.size() < 3 || call.arguments[1] != "0x2" || call.arguments[2] != "0x0")
+    if ((!call.is("poll") && !call.is("ppoll")) || call.arguments.size() < 3 || call.arguments[1] != "0x1")
         return false;
     const std::vector<pollfd> watched = polled_descriptors(pid, call);
-    return watched.size() == 2 && watched[1].fd == STDOUT_FILENO && watched[1].events == POLLOUT;
+    return watched.size() == 1 && watched[0].fd == STDOUT_FILENO && watched[0].events == POLLOUT;
 }
 
 // Left non-blocking (a crashed program leaves it so), the terminal says it

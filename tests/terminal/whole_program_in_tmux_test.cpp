@@ -381,7 +381,7 @@ TEST_F(WholeProgramInTmux, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellOn
     pane.send({text("1"), enter, text("3000"), enter, text("100"), enter, text("220"), enter});
     ASSERT_TRUE(pane.shows_model());
     pane.signal_program(SIGTERM);
-    expect_clean_end(pane);
+    expect_clean_end_by(pane, SIGTERM);
 }
 
 struct FallbackCase {
@@ -642,7 +642,7 @@ void expect_power_answer(Pane& pane, const std::vector<Stroke>& keys, const std:
     ASSERT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA " + answer));
     ASSERT_TRUE(pane.shows_model());
     pane.signal_program(SIGTERM);
-    expect_clean_end(pane);
+    expect_clean_end_by(pane, SIGTERM);
 }
 
 // Bytes sent as they are, as a terminal sends a report, and the one key

@@ -52,9 +52,13 @@ TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnte
         HeldAtSystemCalls held(program);
         ASSERT_TRUE(held.held()) << "the program cannot be traced";
         keys.type(paste);
-        // The first wait after the read of the paste, a ppoll: with a time limit, the wait for more of a paste; without
-        // one, the wait for the next key. The wait the program was held in
-        // begins again first.
+        // The terminal hands the bytes on to its reader in turns of its own:
+        // on a slow machine the held program could otherwise go on with
+        // part of the paste.
+        ASSERT_TRUE(eventually([&] { return keys.waiting_to_be_read() == 64; })) << "the paste never came whole";
+        // The first wait after the read of the paste, a ppoll: with a time
+        // limit, the wait for more of a paste; without one, the wait for the
+        // next key. The wait the program was held in begins again first.
         bool read = false;
         bool limited = false;
         ASSERT_TRUE(held.hold_at([&](const HeldAtSystemCalls::Entry& call) {

@@ -1,12 +1,12 @@
 # Installs the build into a fresh prefix and checks what lands there: the
 # program, which runs and ends with status 0 on closed input; its manual
-# page in English and in Italian, which man can format and which carries the
-# version in its footer; the user's README among the documentation; the menu
+# page in English and in Italian, which man can format within 80 columns and
+# which carries the version and the date of the latest changelog entry; the user's README among the documentation; the menu
 # entry, for a program that works only in a terminal, with its icon and the
 # software centre's metadata, which carries the version as its release, each
 # passed by its validator when that is installed. EMULATOR, when set, is the
 # command line that runs the target's programs in a cross build.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... [-DEMULATOR=...] -P install_check.cmake
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -DDATE=YYYY-MM-DD [-DEMULATOR=...] -P install_check.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/usr/local
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -49,10 +49,23 @@ if(GROFF)
     if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
       message(FATAL_ERROR "the ${language} manual page does not format cleanly: ${warnings}")
     endif()
-    foreach(section ${${language}_words} "spiraldo ${VERSION}")
+    foreach(section ${${language}_words} "spiraldo ${VERSION}" "${DATE}")
       string(FIND "${page}" "${section}" at)
       if(at EQUAL -1)
         message(FATAL_ERROR "the ${language} manual page has no ${section}")
+      endif()
+    endforeach()
+    # Every line within 80 columns, the examples too, which are not filled:
+    # counted in characters, the continuation bytes of UTF-8 left out.
+    string(ASCII 128 continuation_first)
+    string(ASCII 191 continuation_last)
+    string(REGEX REPLACE "[${continuation_first}-${continuation_last}]" "" narrow "${page}")
+    string(REPLACE ";" "," narrow "${narrow}")
+    string(REPLACE "\n" ";" narrow_lines "${narrow}")
+    foreach(line IN LISTS narrow_lines)
+      string(LENGTH "${line}" width)
+      if(width GREATER 80)
+        message(FATAL_ERROR "the ${language} manual page has a line of ${width} columns: ${line}")
       endif()
     endforeach()
   endforeach()

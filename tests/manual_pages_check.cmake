@@ -2,8 +2,9 @@
 # sections in the same order, each under its Italian title; within each the
 # same shape (paragraphs, tagged and indented paragraphs, examples, breaks);
 # the same tags for the options, the environment, the files and the exit
-# statuses; the same examples, character for character; and the same
-# options, environment variables and paths named anywhere in the text.
+# statuses; the same examples, character for character; the same
+# options, environment variables and paths named anywhere in the text; and
+# the same date and hyphenation.
 #   cmake -DENGLISH=man/spiraldo.1 -DITALIAN=man/it/spiraldo.1 -P manual_pages_check.cmake
 
 # The Italian title of each English section; a section added to the English
@@ -14,6 +15,7 @@ set(italian_DESCRIPTION "DESCRIZIONE")
 set(italian_OPTIONS "OPZIONI")
 set(italian_THE_DIALOGUE "IL DIALOGO")
 set(italian_SCRIPTED_USE "USO NEGLI SCRIPT")
+set(italian_THE_TERMINAL "IL TERMINALE")
 set(italian_KEYS_AND_SIGNALS "TASTI E SEGNALI")
 set(italian_ENVIRONMENT "AMBIENTE")
 set(italian_FILES "FILE")
@@ -29,6 +31,8 @@ set(named_sections OPTIONS ENVIRONMENT FILES EXIT_STATUS)
 #   <p>_tags_<i>  the tags of section i's tagged paragraphs, separated by |
 #   <p>_examples  the lines between .nf and .fi, all examples in order
 #   <p>_named     the options, environment variables and paths the text names
+#   <p>_setting   the title line's name, section and date, and the requests of
+#                 hyphenation and adjustment (nh, hy, ad, na), in order
 function(read_page page prefix)
   file(READ ${page} text)
   # Semicolons and brackets would cut or join the lines of a CMake list.
@@ -41,9 +45,15 @@ function(read_page page prefix)
   set(index -1)
   set(examples "")
   set(named "")
+  set(setting "")
   set(in_example FALSE)
   set(next_is_tag FALSE)
   foreach(line IN LISTS lines)
+    if(line MATCHES "^\\.TH +([^ ]+) +([^ ]+) +(\"[^\"]*\"|[^ ]+)")
+      list(APPEND setting "TH ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}")
+    elseif(line MATCHES "^\\.(nh|hy|ad|na)( |$)")
+      list(APPEND setting "${line}")
+    endif()
     if(next_is_tag)
       string(APPEND tags_${index} "${line}|")
       set(next_is_tag FALSE)
@@ -76,7 +86,7 @@ function(read_page page prefix)
     # Long options (\-\-help), environment variables, paths.
     string(REGEX MATCHALL "\\\\-\\\\-[a-z]+" found "${line}")
     list(APPEND named ${found})
-    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(SPIRALDO_[A-Z_]+|TERM[A-Z_]*|PATH|LINES|COLUMNS)([^A-Za-z0-9_]|$)"
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])(SPIRALDO_[A-Z_]+|TERMINFO[A-Z_]*|TERM|PATH|LINES|COLUMNS)([^A-Za-z0-9_]|$)"
            found "${line}")
     foreach(variable IN LISTS found)
       string(REGEX REPLACE "^[^A-Z]|[^A-Z_]$" "" variable "${variable}")
@@ -96,6 +106,7 @@ function(read_page page prefix)
   set(${prefix}_sections "${sections}" PARENT_SCOPE)
   set(${prefix}_examples "${examples}" PARENT_SCOPE)
   set(${prefix}_named "${named}" PARENT_SCOPE)
+  set(${prefix}_setting "${setting}" PARENT_SCOPE)
   foreach(i RANGE ${index})
     set(${prefix}_shape_${i} "${shape_${i}}" PARENT_SCOPE)
     set(${prefix}_tags_${i} "${tags_${i}}" PARENT_SCOPE)
@@ -144,6 +155,11 @@ foreach(section IN LISTS named_sections)
     string(APPEND faults "\n  the English page has no section ${spaced}")
   endif()
 endforeach()
+# One date, and words broken at the line's end alike (or in neither).
+if(NOT english_setting STREQUAL italian_setting)
+  string(APPEND faults "\n  the title or the hyphenation differ:\n    English: ${english_setting}"
+                       "\n    Italian: ${italian_setting}")
+endif()
 if(NOT english_examples STREQUAL italian_examples)
   string(APPEND faults "\n  the examples differ:\n${english_examples}\n  and\n${italian_examples}")
 endif()

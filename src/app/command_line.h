@@ -7,11 +7,11 @@
 
 namespace spiraldo {
 
-// Nothing when there is no argument and the dialogue is to start. Otherwise
-// the exit status, after the usage text (--help, -h) or the version
-// (--version, -V) has been written to out, or the refusal of any other
-// argument to error: status 0 for an answer, 2 for a refusal, 1 when the
-// answer could not be written.
-std::optional<int> answer_command_line(int argc, const char* const argv[], std::FILE* out, std::FILE* error);
+// Nothing when the dialogue is to start: no argument, or only "--".
+// Otherwise the exit status, after the usage text (--help, -h, or a prefix
+// of --help) or the version (--version, -V) has been written to out, or the
+// refusal of the first argument not taken to error: status 0 for an answer,
+// 2 for a refusal, 1 when the answer could not be written.
+std::optional<int> answer_command_line(int argc, char* const argv[], std::FILE* out, std::FILE* error);
 
 }  // namespace spiraldo

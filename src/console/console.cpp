@@ -22,7 +22,14 @@ bool only_blanks(std::string_view text) {
 Console::Console(ScreenModel& screen, Keyboard& keyboard, PrinterDevice& printer, Display& display)
     : screen_(screen), keyboard_(keyboard), printer_(printer), display_(display) {}
 
-void Console::clear_screen() { screen_.clear(); }
+void Console::end_if_unseen() const {
+    if (display_.gone()) throw InputEnded{};
+}
+
+void Console::clear_screen() {
+    screen_.clear();
+    end_if_unseen();
+}
 
 void Console::check_position(int row, int column, std::source_location where) {
     if (row < 1 || row > ScreenModel::rows || column < 1 || column > ScreenModel::columns)
@@ -57,17 +64,21 @@ void Console::put_item(std::string_view text) {
 
 void Console::print_text(std::string_view text, ReportDevice to) {
     if (to == ReportDevice::printer) {
+        end_if_unseen();
         printer_.print_item(text);
     } else {
         put_item(text);
+        end_if_unseen();
     }
 }
 
 void Console::end_line(ReportDevice to) {
     if (to == ReportDevice::printer) {
+        end_if_unseen();
         printer_.end_line();
     } else {
         screen_.new_line();
+        end_if_unseen();
     }
 }
 
@@ -81,11 +92,13 @@ void Console::print_spaces(int count, ReportDevice to) {
     if (count <= 0) return;
     count %= ScreenModel::columns;
     if (to == ReportDevice::printer) {
+        end_if_unseen();
         printer_.print_blanks(count);
     } else {
         static constexpr std::string_view blanks =
             "                                                                                ";
         put_raw(blanks.substr(0, static_cast<std::size_t>(count)));
+        end_if_unseen();
     }
 }
 
@@ -99,7 +112,9 @@ std::string Console::read_line() {
     for (;;) {
         // Keys that come faster than they can be shown (a paste) are shown
         // once, when the last of them has been taken.
-        if (!keyboard_.key_ready()) display_.show(screen_);
+        const bool shown = !keyboard_.key_ready();
+        if (shown) display_.show(screen_);
+        end_if_unseen();
         const Key key = keyboard_.read_key();
         bool taken = true;
         switch (key.kind) {
@@ -113,6 +128,12 @@ std::string Console::read_line() {
             case Key::Kind::enter:
                 editor.finish();
                 screen_.new_line();
+                // The last answer of keys typed ahead is shown before the
+                // program goes on to what may keep it a while (a print).
+                if (!shown && !keyboard_.key_ready()) {
+                    display_.show(screen_);
+                    end_if_unseen();
+                }
                 return editor.text();
             case Key::Kind::brk: throw BreakKeyPressed{};
             case Key::Kind::end_of_input: throw InputEnded{};
@@ -189,6 +210,7 @@ void Console::ask_defaulted(std::string& answer_text, std::string& reply_text, b
 void Console::pause(long counts) {
     if (counts <= 0) return;
     display_.show(screen_);
+    end_if_unseen();
     display_.pause_counts(counts);
 }
 
@@ -198,6 +220,7 @@ void Console::notice_printer_on_screen() {
 }
 
 void Console::end_printer_report() {
+    end_if_unseen();
     try {
         printer_.end_report();
     } catch (const RunError&) {

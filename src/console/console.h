@@ -66,6 +66,9 @@ public:
     unsigned long bells() const { return bells_; }
 
 private:
+    // A screen that nobody sees any more ends the program at once: no more
+    // is computed, shown or printed.
+    void end_if_unseen() const;
     void put_raw(std::string_view text);       // no fit rule
     void put_item(std::string_view text);      // under the fit rule
     std::string read_line();

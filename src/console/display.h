@@ -10,8 +10,8 @@ namespace spiraldo {
 class Display {
 public:
     virtual ~Display() = default;
-    // Brings what the person sees up to date with the model (before a key is
-    // awaited, before a pause).
+    // Brings what the person sees up to date with the model, written out to
+    // the end (before a key is awaited, before a pause or a print).
     virtual void show(const ScreenModel& screen) { (void)screen; }
     virtual void bell() {}
     // Something else has written on the terminal (the printer is the terminal
@@ -25,6 +25,9 @@ public:
     virtual bool interactive() const { return false; }
     // The program is ending: the last look at the screen.
     virtual void finish(const ScreenModel& screen) { (void)screen; }
+    // A write of the screen failed (the reader gone, a full disk, the
+    // terminal gone): nobody sees it any more, and the program ends there.
+    virtual bool gone() const { return false; }
 };
 
 }  // namespace spiraldo

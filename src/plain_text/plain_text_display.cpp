@@ -40,13 +40,19 @@ void PlainTextDisplay::flush() {
     if (std::fflush(out_) != 0) error_ = errno != 0 ? errno : EIO;
 }
 
+void PlainTextDisplay::show(const ScreenModel&) { flush(); }
+
 void PlainTextDisplay::row_scrolled_off(std::string_view row_text) {
     std::string line(row_text);
     line += '\n';
     write(line);
+    flush();
 }
 
-void PlainTextDisplay::before_clear(const ScreenModel& screen) { write(screen_text(screen)); }
+void PlainTextDisplay::before_clear(const ScreenModel& screen) {
+    write(screen_text(screen));
+    flush();
+}
 
 void PlainTextDisplay::finish(const ScreenModel& screen) {
     write(screen_text(screen));

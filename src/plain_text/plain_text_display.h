@@ -4,8 +4,11 @@
 // is written before each clearing and when the program ends, followed by a
 // line holding a form feed. A screen with nothing on it is not written.
 //
-// A write that fails (the reader gone, a full disk, a closed descriptor) is
-// the last one: nothing more is written, and the keys end there.
+// Each row and each screen is flushed as it is written, as a line-buffered
+// stream would, and so is whatever is written before a wait for keys or a
+// print: a write that fails (the reader gone, a full disk, a closed
+// descriptor) is seen at once and is the last one. Nothing more is written,
+// and the program ends there.
 
 #include <cstdio>
 #include <string>
@@ -22,6 +25,8 @@ public:
     PlainTextDisplay(ScreenModel& screen, std::FILE* out);
     ~PlainTextDisplay() override;
 
+    // Writes out what is held: the screen is shown as far as plain text shows it.
+    void show(const ScreenModel& screen) override;
     void finish(const ScreenModel& screen) override;
     void row_scrolled_off(std::string_view row_text) override;
     void before_clear(const ScreenModel& screen) override;

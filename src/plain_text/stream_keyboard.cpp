@@ -72,7 +72,14 @@ void StreamKeyboard::read_meanwhile() {
 
 bool StreamKeyboard::fill() {
     if (ended_) return false;
-    if (watcher_ != nullptr) watcher_->before_wait();
+    if (watcher_ != nullptr) {
+        watcher_->before_wait();
+        // What it wrote before the wait could not be written: nobody waits for keys.
+        if (watcher_->gone()) {
+            ended_ = true;
+            return false;
+        }
+    }
     for (;;) {
         struct pollfd input = {fd_, POLLIN, 0};
         // A failed wait lets the read tell what is wrong.

@@ -100,11 +100,20 @@ void TeletypeDisplay::echo_typed() {
         line_cells_ = 0;
     }
     // Erased back into the row above, which the terminal's line cannot go
-    // back to: the line goes on from here.
+    // back to. What the answer no longer holds is erased from the line; the
+    // row above, when it changed too, is written again on it, and the line
+    // goes on from there.
     if (line_row_ > screen_.row()) {
-        line_row_ = screen_.row();
-        line_text_ = screen_.row_text(line_row_).substr(0, cells_before_cursor());
-        line_cells_ = line_text_.size();
+        std::string_view below = std::string_view(screen_.row_view(line_row_)).substr(0, line_text_.size());
+        below = below.substr(0, below.find_last_not_of(' ') + 1);
+        bring_line_to(below);
+        const int row = screen_.row();
+        const auto index = static_cast<std::size_t>(row);
+        // At the end of an unchanged row the line already stands where the answer goes on.
+        if (below.empty() && screen_.wrap_pending() && known_[index] && shown_[index] == screen_.trimmed_view(row))
+            return;
+        line_row_ = row;
+        bring_line_to(std::string_view(screen_.row_text(row)).substr(0, cells_before_cursor()));
         return;
     }
     bring_line_to(std::string_view(screen_.row_text(line_row_)).substr(0, cells_before_cursor()));
@@ -129,6 +138,8 @@ void TeletypeDisplay::enter_read() {
         if (line_row_ == 0) open_line();
         echo_typed();
         write("\n");
+        // The answer stands on the terminal before the program goes on.
+        flush();
     }
     // The terminal has shown the answer and gone to the next line.
     if (line_row_ == 0) line_row_ = screen_.row();
@@ -152,6 +163,7 @@ void TeletypeDisplay::row_scrolled_off(std::string_view row_text) {
     shown_[ScreenModel::scroll_bottom].clear();
     known_[ScreenModel::scroll_bottom] = false;
     if (line_row_ > 1) --line_row_;
+    flush();
 }
 
 void TeletypeDisplay::end_screen() {
@@ -162,7 +174,10 @@ void TeletypeDisplay::end_screen() {
     known_.fill(false);
 }
 
-void TeletypeDisplay::before_clear(const ScreenModel&) { end_screen(); }
+void TeletypeDisplay::before_clear(const ScreenModel&) {
+    end_screen();
+    flush();
+}
 
 void TeletypeDisplay::finish(const ScreenModel&) {
     end_screen();

@@ -96,6 +96,10 @@ void LinePrinterDevice::fail(int error) {
     // A failed device is closed; the channel opens it afresh for the next
     // character. What the fault kept from the device is not tried again.
     unfinished_line_.clear();
+    // A file keeps no part of a report that failed (over the file-size limit,
+    // a full disk): it is put back to its length before the report, which
+    // the lock has kept any other session from adding to.
+    if (report_start_ >= 0) (void)::ftruncate(fd_, report_start_);
     close();
     raise_run_error(printer_fault_message(error));
 }
@@ -130,6 +134,7 @@ void LinePrinterDevice::lock_file() {
         pollfd keys{keys_watched(), POLLIN, 0};
         wait_for_events(&keys, 1, static_cast<int>(lock_retry_interval.count()), event::end | event::brk);
     }
+    report_start_ = ::lseek(fd_, 0, SEEK_END);
 }
 
 void LinePrinterDevice::open() {
@@ -201,6 +206,7 @@ void LinePrinterDevice::end_job() {
     // Closing gives up the lock; a file system may only report a lost write now.
     const int fd = std::exchange(fd_, -1);
     parallel_status_ = regular_file_ = screen_terminal_ = false;
+    report_start_ = -1;
     if (::close(fd) != 0 && errno != EINTR) raise_run_error(printer_fault_message(errno));
 }
 
@@ -214,6 +220,7 @@ void LinePrinterDevice::close() {
     ::close(fd_);
     fd_ = -1;
     parallel_status_ = regular_file_ = screen_terminal_ = false;
+    report_start_ = -1;
 }
 
 bool LinePrinterDevice::query_port_status(int fd, int& status) const {

@@ -5,9 +5,11 @@
 // within the timeout is "Timeout di periferica". A report written to a
 // regular file is written whole: the file is locked (flock) from the report's
 // first character to its end, and each line goes in one write, so that two
-// sessions printing to one file never tear each other's reports.
+// sessions printing to one file never tear each other's reports, and a
+// report that fails (the file-size limit, a full disk) is taken out again.
 
 #include <chrono>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,7 @@ private:
     bool screen_terminal_ = false;   // the terminal that shows the screen
     bool screen_overwritten_ = false;
     std::string unfinished_line_;    // of a regular file, until its line end
+    off_t report_start_ = -1;        // the locked file's length before the report
 };
 
 // The run error message for an errno value from opening or writing the printer.

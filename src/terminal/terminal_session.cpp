@@ -98,6 +98,9 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& reason) {
         return give_up(std::string("the terminal type \"") + type + "\" is unknown to terminfo");
     if (terminfo_pattern("cup").empty())
         return give_up(std::string("the terminal type \"") + type + "\" cannot place the cursor");
+    if (const char* corrupt = capability_taking_a_string())
+        return give_up(std::string("the terminfo entry of \"") + type + "\" is corrupt: its " + corrupt +
+                       " reads a number as a string");
 
     session_open = true;
     std::unique_ptr<TerminalSession> session(new TerminalSession());

@@ -1,5 +1,6 @@
 #include "terminal/terminfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 // Everything term.h declares is used here alone.
@@ -71,8 +72,37 @@ std::string terminfo_string(const char* name) { return without_padding(terminfo_
 
 bool terminfo_flag(const char* name) { return cur_term != nullptr && tigetflag(name) > 0; }
 
+bool takes_numbers_only(std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || ++i == pattern.size()) continue;
+        switch (pattern[i]) {
+            // A character constant, whatever the character: %'s'.
+            case '\'': i = std::min(pattern.size(), i + 2); break;
+            case '{': i = std::min(pattern.size(), pattern.find('}', i)); break;
+            // A parameter or a variable named by the next character.
+            case 'p':
+            case 'P':
+            case 'g': ++i; break;
+            default: {
+                // A printf-like conversion: flags, width and precision first.
+                if (pattern[i] == ':') ++i;
+                while (i < pattern.size() && std::strchr("-+# .0123456789", pattern[i]) != nullptr) ++i;
+                if (i < pattern.size() && (pattern[i] == 's' || pattern[i] == 'l')) return false;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+const char* capability_taking_a_string() {
+    for (const char* name : {"cup", "hpa", "vpa", "cub", "cuf", "cuu", "cud", "ich"})
+        if (!takes_numbers_only(terminfo_pattern(name))) return name;
+    return nullptr;
+}
+
 std::string terminfo_format(const std::string& pattern, int first, int second) {
-    if (pattern.empty()) return {};
+    if (pattern.empty() || !takes_numbers_only(pattern)) return {};
     const char* text = tiparm(pattern.c_str(), first, second);
     return text != nullptr ? without_padding(text) : std::string();
 }

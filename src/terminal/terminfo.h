@@ -25,8 +25,18 @@ std::string terminfo_string(const char* name);
 // The same with the padding marks kept: a pattern for terminfo_format.
 std::string terminfo_pattern(const char* name);
 bool terminfo_flag(const char* name);
-// A pattern with its parameters filled in, the padding marks removed.
+// A pattern with its parameters filled in, the padding marks removed; empty
+// for a pattern that does not take numbers only (takes_numbers_only).
 std::string terminfo_format(const std::string& pattern, int first, int second = 0);
+
+// Whether every conversion of a pattern reads numbers. One that prints a
+// parameter as a string (%s, %:-5s) or takes its length (%l) makes the
+// terminfo library read the number given as a pointer.
+bool takes_numbers_only(std::string_view pattern);
+// The first capability with parameters that the program fills in (cup, hpa,
+// vpa, cub, cuf, cuu, cud, ich) whose pattern in the current entry does not
+// take numbers only; nullptr when there is none. Such an entry is corrupt.
+const char* capability_taking_a_string();
 
 std::string without_padding(std::string_view text);
 

@@ -1,6 +1,6 @@
-// The command line of the built program: --help and --version answer, any
-// other argument is refused, and in no case does the dialogue start or the
-// terminal change.
+// The command line of the built program, taken as GNU programs take it:
+// --help and --version answer, any other argument is refused, and in
+// neither case does the dialogue start or the terminal change.
 
 #include <gtest/gtest.h>
 
@@ -117,9 +117,10 @@ TEST(CommandLine, VersionGivesTheProgramItsVersionAndTheLicence) {
         const std::string first_line = "spiraldo " SPIRALDO_VERSION "\n";
         ASSERT_EQ(outcome.out.substr(0, first_line.size()), first_line) << option;
         const std::string licence = outcome.out.substr(first_line.size());
-        EXPECT_NE(licence.find("the SPIRALDO developers"), std::string::npos) << licence;
+        EXPECT_NE(licence.find("Copyright (c) 2026 the SPIRALDO developers"), std::string::npos) << licence;
         EXPECT_NE(licence.find("Expat (MIT)"), std::string::npos) << licence;
-        EXPECT_EQ(std::count(licence.begin(), licence.end(), '\n'), 1) << licence;
+        std::istringstream lines(outcome.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
     }
 }
 
@@ -129,17 +130,47 @@ TEST(CommandLine, HelpTellsTheOptionsScriptsThePrinterAndTheManualInEightyColumn
     EXPECT_EQ(help.err, "");
     for (const char* part : {"Usage: spiraldo [--help | --version]", "-h, --help", "-V, --version",
                              "not a terminal gives the keys", "SPIRALDO_PRINTER", "|lp -d QUEUE", "/dev/lp0",
-                             "man spiraldo"})
+                             "man spiraldo", "\nReport bugs to: spiraldo@example.org\n"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    // Under 80 columns: a line of exactly 80 leaves the cursor past the edge
+    // on many terminals, and the next line after a blank one.
     std::istringstream lines(help.out);
-    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
     EXPECT_EQ(help.out.find("M E N U"), std::string::npos);
 
-    const Outcome short_form = run_with({"-h"});
-    EXPECT_EQ(short_form.status, 0);
-    EXPECT_EQ(short_form.out, help.out);
-    // The first option answers when both are given.
-    EXPECT_EQ(run_with({"--help", "-V"}).out, help.out);
+}
+
+// The options as getopt_long takes them: grouped, cut to a prefix that names
+// one alone, before "--", which ends them; the first one given answers.
+TEST(CommandLine, OptionsAreTakenAsGnuProgramsTakeThem) {
+    const std::string help = run_with({"--help"}).out;
+    const std::string version = run_with({"--version"}).out;
+    const std::string dialogue = run_with({}).out;
+    ASSERT_NE(dialogue.find("M E N U"), std::string::npos) << dialogue;
+    struct Case {
+        std::vector<std::string> arguments;
+        const std::string& out;
+    };
+    const std::vector<Case> cases = {
+        {{"-h"}, help},
+        {{"--help", "-V"}, help},
+        {{"-hV"}, help},
+        {{"-Vh"}, version},
+        {{"-V", "-h"}, version},
+        {{"--vers"}, version},
+        {{"--v"}, version},
+        {{"--he"}, help},
+        {{"-V", "--"}, version},
+        {{"--"}, dialogue},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run_with(c.arguments);
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += argument + " ";
+        EXPECT_EQ(outcome.status, 0) << shown;
+        EXPECT_EQ(outcome.err, "") << shown;
+        EXPECT_EQ(outcome.out, c.out) << shown;
+    }
 }
 
 TEST(CommandLine, AnyOtherArgumentIsRefusedWithStatusTwoAndNoDialogue) {
@@ -152,9 +183,16 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedWithStatusTwoAndNoDialogue) {
         {{"-x"}, "-x"},
         {{"help"}, "help"},
         {{"--help=all"}, "--help=all"},
-        {{"--vers"}, "--vers"},
-        {{"-hV"}, "-hV"},
-        {{"--"}, "--"},
+        // Longer than the option's name, or a prefix of both names (the
+        // empty one): no option is named.
+        {{"--versions"}, "--versions"},
+        {{"--=x"}, "--=x"},
+        // A letter that is no option, in a group, is refused with its group.
+        {{"-hx"}, "-hx"},
+        {{"-xV"}, "-xV"},
+        // After "--" every argument is an operand, an option's name too.
+        {{"--", "--help"}, "--help"},
+        {{"--", "--"}, "--"},
         {{"-"}, "-"},
         {{""}, ""},
         {{"3"}, "3"},

@@ -128,8 +128,9 @@ TEST_F(WholeRun, MissingParallelPortIsUnavailableAndNoFileTakesItsPlace) {
 }
 
 // A printer file over the file-size limit (512 bytes under ulimit -f 1): the
-// first report fits; the second is cut where the limit stands, which is a
-// printer fault, and the program goes on to the end of its input.
+// first report fits; the second meets the limit, which is a printer fault
+// that leaves the file byte for byte as the first report left it, and the
+// program goes on to the end of its input.
 TEST_F(WholeRun, PrinterFileOverTheSizeLimitIsAPrinterFault) {
     const fs::path file = dir_ / "reports.txt";
     const ProcessResult result = testing::run_with_input(
@@ -137,7 +138,7 @@ TEST_F(WholeRun, PrinterFileOverTheSizeLimitIsAPrinterFault) {
         "env SPIRALDO_PRINTER='" + file.string() + "' sh -c 'ulimit -f 1; exec \"$0\" \"$@\"' ");
     EXPECT_EQ(result.status, 0);
     ASSERT_LT(report_bytes.size(), 512u);
-    EXPECT_EQ(contents(file), (report_bytes + report_bytes).substr(0, 512));
+    EXPECT_EQ(contents(file), report_bytes);
     const std::string last_screen = std::string(message::out_of_paper) + "\n" + std::string(13, '\n') +
                                     "TENSIONI PRIMARIE < ZERO PER FINIRE >\n\nV 1 = 3\nV 1 =\n\f\n";
     EXPECT_EQ(result.output, menu_screen("1") + rating_and_windings_screen + fill_factor_screen("  S") +

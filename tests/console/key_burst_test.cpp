@@ -45,13 +45,15 @@ TEST(KeyBurst, KeysAlreadyWaitingAreShownOnceAfterTheLast) {
     EXPECT_EQ(typing.console.ask_number("P= "), 220);
     EXPECT_EQ(typing.display.shown.size(), 12u);  // before every key
 
+    // Shown once, at the Enter that ends the burst, before the program goes
+    // on (the cursor on the row below the answer).
     PastedKeys pasted(typed);
     Question pasting(pasted);
     EXPECT_EQ(pasting.console.ask_number("P= "), 220);
-    EXPECT_TRUE(pasting.display.shown.empty());
+    EXPECT_EQ(pasting.display.shown, std::vector<std::string>{""});
     // The next question waits for a key: the screen is shown first.
     EXPECT_THROW(pasting.console.ask_number("Q= "), InputEnded);
-    EXPECT_EQ(pasting.display.shown, std::vector<std::string>{"Q="});
+    EXPECT_EQ(pasting.display.shown, (std::vector<std::string>{"", "Q="}));
     EXPECT_EQ(pasting.screen.trimmed_row(1), "P= 220");
 }
 

@@ -5,6 +5,7 @@
 // test ends; the system's configuration and any scheduler already running
 // are never touched.
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,11 +37,23 @@ inline bool cupsd_installed() {
     return ::access(cupsd_program.c_str(), X_OK) == 0 && std::filesystem::is_directory(cups_daemon_folder);
 }
 
-// A text in single quotes for the shell.
-inline std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+// The name of the user this process runs as; its number when the system
+// knows no name for it.
+inline std::string user_name() {
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_name != nullptr)
+        return entry->pw_name;
+    return "#" + std::to_string(::geteuid());
+}
+
+// The policy of a scheduler that the user running the tests administers:
+// adding a queue, taking and refusing jobs, printing and cancelling, as that
+// user and no other. Without it the scheduler's default policy keeps its
+// administration to its system group (lpadmin), which an ordinary user, a
+// build machine's user or nobody is not in. The scheduler knows who asks from
+// the peer credentials of its local socket.
+inline std::string administered_by(const std::string& user) {
+    return "DefaultPolicy tests\n<Policy tests>\n<Limit All>\nAuthType Default\nRequire user " +
+           user + "\nOrder deny,allow\n</Limit>\n</Policy>\n";
 }
 
 class PrivateScheduler {
@@ -69,7 +82,8 @@ public:
         const std::string f = folder_.string();
         std::ofstream(folder_ / "cupsd.conf") << "Listen " << f << "/sock\n"
                                               << "Browsing Off\nWebInterface No\nLogLevel warn\n"
-                                                 "<Location />\nOrder allow,deny\nAllow all\n</Location>\n";
+                                                 "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                                              << administered_by(user_name());
         std::ofstream(folder_ / "cups-files.conf")
             << "ServerRoot " << f << "\nRequestRoot " << f << "/spool\nTempDir " << f << "/tmp\nStateDir " << f
             << "/state\nCacheDir " << f << "/cache\nServerBin " << f << "/bin\nPrintcap " << f
@@ -80,9 +94,9 @@ public:
         process_ = ::fork();
         if (process_ == 0) {
             const std::string log = f + "/log/cupsd.out";
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen(log.c_str(), "w", stdout);
-            ::dup2(STDOUT_FILENO, STDERR_FILENO);
+            if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen(log.c_str(), "w", stdout) == nullptr ||
+                ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
+                ::_exit(127);
             ::execl(cupsd_program.c_str(), "cupsd", "-f", "-c", (f + "/cupsd.conf").c_str(), "-s",
                     (f + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
             ::_exit(127);

@@ -174,6 +174,13 @@ inline ProcessResult run_command(const std::vector<std::string>& arguments,
     return TestProcess(arguments, -1, streams).finish(limit);
 }
 
+// A text in single quotes for the shell.
+inline std::string shell_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // A shell command line; what it writes on standard output and standard error.
 inline ProcessResult run_shell(const std::string& command,
                                std::chrono::seconds limit = process_time_limit) {

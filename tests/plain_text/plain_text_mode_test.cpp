@@ -63,6 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // Enter once, then the end of the input: no Enter for ever after.
                       KeysCase{"CarriageReturnAtTheEndOfInput", "4\\r", "   4"}));
 
+// A standard input that cannot be read (closed, or a folder): no key will
+// come, and the program ends at once, as at the end of its input.
+TEST(PlainTextMode, AnInputThatCannotBeReadEndsTheProgramAtOnceWithStatusZero) {
+    for (const char* redirection : {"<&-", "</"}) {
+        const ProcessResult result =
+            testing::run_shell(std::string("exec ") + SPIRALDO_PROGRAM_COMMAND " " + redirection, std::chrono::seconds(10));
+        EXPECT_EQ(result.status, 0) << redirection;
+        EXPECT_EQ(result.output, menu_rows + "          QUALE ?\n\f\n") << redirection;
+    }
+}
+
 // Starts the program with a pipe for its keys that stays open, waits until it
 // waits for them, sends the signal, and gives what it wrote.
 ProcessResult signal_at_the_menu(int number) {
@@ -189,14 +200,55 @@ TEST(StandardOutput, AReaderThatGoesAwayEndsTheProgramAsTheEndOfInputWould) {
     EXPECT_EQ(result.output, first_rows + "status 0\n");
 }
 
-// Until the pipe of its output is full (the test does not read it) and the
-// program waits in a write.
+// Twenty typical runs, each report printed into a file, with a standard
+// output whose first write fails: a full disk, and a pipe whose reader went
+// before the program started. The program ends at that write, at the menu's
+// answer: nothing is computed or printed after it.
+TEST(StandardOutput, TheWriteThatFailsEndsTheProgramThereAndNoReportFollows) {
+    testing::TemporaryFolder folder("failing-output");
+    ASSERT_TRUE(folder.made());
+    const std::string keys = (folder.path() / "keys").string();
+    const std::string printed = (folder.path() / "printed").string();
+    {
+        std::ofstream out(keys);
+        for (int i = 0; i < 20; ++i) out << "1\n100\n220\n0\n12\n\n\nS\n";
+    }
+    int unread[2];
+    ASSERT_EQ(pipe(unread), 0);
+    close(unread[0]);
+    struct Case {
+        std::string redirection;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {">/dev/full", 1, "spiraldo: standard output: No space left on device\n"},
+        {">&" + std::to_string(unread[1]), 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::remove(printed.c_str());
+        const ProcessResult result = run_shell("SPIRALDO_PRINTER='" + printed + "' exec " SPIRALDO_PROGRAM_COMMAND " <'" +
+                                               keys + "' 2>&1 " + c.redirection);
+        EXPECT_EQ(result.status, c.status) << c.redirection;
+        EXPECT_EQ(result.output, c.said) << c.redirection;
+        EXPECT_FALSE(std::ifstream(printed).good()) << c.redirection << ": a report was printed";
+    }
+    close(unread[1]);
+}
+
+// The bytes waiting in the pipe of the program's output.
+int unread_output(const testing::TestProcess& program) {
+    int waiting = 0;
+    ioctl(program.output_fd(), FIONREAD, &waiting);
+    return waiting;
+}
+
+// Until the pipe of its output (64 KiB, which the test does not read) takes
+// no more and the program waits in a write. Each screen comes in one write,
+// which a pipe takes whole into one of its pages: a full pipe may hold less
+// than its size, though never less than half of it.
 void wait_until_held_in_a_write(const testing::TestProcess& program) {
-    testing::eventually([&] {
-        int waiting = 0;
-        ioctl(program.output_fd(), FIONREAD, &waiting);
-        return waiting >= 65536;
-    });
+    testing::eventually([&] { return unread_output(program) > 32768; });
     wait_for_system_call(program.pid(), "write");
 }
 
@@ -221,6 +273,7 @@ TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
     for (int number : {SIGTERM, SIGINT}) {
         testing::TestProcess program(command);
         wait_until_held_in_a_write(program);
+        const std::size_t held = static_cast<std::size_t>(unread_output(program));
         kill(program.pid(), number);
         // Only once the signal has been taken is the pipe read.
         wait_for_no_pending_signal(program.pid());
@@ -233,7 +286,7 @@ TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
         const std::size_t last = result.output.rfind("\f\n", result.output.size() - 3);
         ASSERT_NE(last, std::string::npos) << number;
         const std::string before = result.output.substr(0, last + 2);
-        EXPECT_GT(before.size(), 65536u) << number;
+        EXPECT_GT(before.size(), held) << number;
         EXPECT_TRUE(whole.compare(0, before.size(), before) == 0) << number;
         std::string last_screen = result.output.substr(last + 2);
         ASSERT_EQ(last_screen.substr(last_screen.size() - 3), "\n\f\n") << number;

@@ -109,6 +109,38 @@ TEST(TeletypeDisplay, EchoingTheKeysWritesWhatWasTypedAndErasedOnce) {
     EXPECT_EQ(written, "Q? 12\b \b3\nR? x\nS? yz\b \b*Interruzione*\n\f\n");
 }
 
+// A question asked again over the rows of a long answer, and an answer typed
+// over them, erased back across the end of its first row: the part on the
+// second row is erased, the first row comes again on the terminal's line,
+// and the break's text follows the answer as it stands, not the erased part.
+TEST(TeletypeDisplay, EchoingAnAnswerErasedBackIntoTheRowAboveWritesThatRowAgain) {
+    const std::string written = written_by<EchoingTeletype>([](ScreenModel& screen, EchoingTeletype& display) {
+        screen.move_cursor(14, 11);
+        screen.write("QUALE ? ");
+        display.before_wait();
+        LineEditor first(screen);
+        for (int i = 0; i < 100; ++i) first.insert('A');
+        display.enter_read();
+        first.finish();
+        screen.new_line();
+        screen.move_cursor(14, 11);
+        screen.write("QUALE ? ");
+        display.before_wait();
+        LineEditor answer(screen);
+        for (int i = 0; i < 70; ++i) answer.insert('Q');
+        display.before_wait();
+        for (int i = 0; i < 30; ++i) answer.backspace();
+        display.before_wait();
+        screen.write("*Interruzione*");
+    });
+    const std::string question = std::string(10, ' ') + "QUALE ? ";
+    std::string erased;
+    for (int i = 0; i < 8; ++i) erased += "\b \b";
+    EXPECT_EQ(written, std::string(13, '\n') + question + std::string(100, 'A') + "\n" + question +
+                           std::string(70, 'Q') + erased + question + std::string(40, 'Q') + "*Interruzione*\n" +
+                           std::string(8, ' ') + std::string(30, 'A') + "\n\f\n");
+}
+
 }  // namespace
 }  // namespace spiraldo
 

@@ -267,8 +267,9 @@ TEST_F(PrinterDeviceTest, SlowlyReadFifoGetsExactlyTheBytes) {
 }
 
 // Over the file-size limit a write fails (SIGXFSZ is ignored, as the program
-// does): a printer fault like a full disk, and the next report, once the file
-// has room again, is written whole. In a child process of its own, since the
+// does): a printer fault like a full disk, which leaves the file as it was
+// before that report, and the next report, once the file has room again, is
+// written whole. In a child process of its own, since the
 // limit holds for the whole process.
 void print_beyond_the_file_size_limit(const std::string& file) {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -289,12 +290,13 @@ void print_beyond_the_file_size_limit(const std::string& file) {
         return std::string("printed");
     };
     const std::string first = report(std::string(20, 'a'));   // 66 bytes
+    const std::string before = contents(file);
     const std::string second = report(std::string(20, 'b'));  // to 132: over the limit
-    const bool cut_at_the_limit = contents(file).size() == 100;
+    const bool put_back = before.size() == 66 && contents(file) == before;
     fs::resize_file(file, 0);
     const std::string third = report(std::string(20, 'c'));
     const std::string line = std::string(20, 'c') + "\r\n";
-    if (first == "printed" && second == message::out_of_paper && cut_at_the_limit && third == "printed" &&
+    if (first == "printed" && second == message::out_of_paper && put_back && third == "printed" &&
         contents(file) == line + line + line && channel.column_count() == 0)
         std::_Exit(0);
     std::fprintf(stderr, "%s / %s / %s / %s\n", first.c_str(), second.c_str(), third.c_str(), contents(file).c_str());

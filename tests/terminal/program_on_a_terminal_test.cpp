@@ -184,8 +184,13 @@ TEST_P(WayOut, BeginsAtTheBottomRowOfTheWindow) {
     ProgramOnAPseudoTerminal program(run);
     ASSERT_TRUE(eventually([&] { return program.output().find("QUALE ?") != std::string::npos; }));
     ASSERT_TRUE(program.waits_for_keys());
+    // The 3 drawn first: Enter alone then ends the program.
+    const std::size_t menu = program.output().size();
+    program.type("3");
+    ASSERT_TRUE(eventually([&] { return program.output().size() > menu; }));
+    ASSERT_TRUE(program.waits_for_keys());
     const std::size_t drawn = program.output().size();
-    program.type("3\r");
+    program.type("\r");
     EXPECT_EQ(program.exit_status(), 0);
     const std::string way_out = program.output().substr(drawn);
     EXPECT_EQ(way_out.rfind(GetParam().bottom_row_address, 0), 0u) << way_out;

@@ -185,6 +185,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ParameterCase{"ParametersTakenWithoutNamingThem", nullptr, "\x1b[%i%d;%dH", 2, true}),
     [](const ::testing::TestParamInfo<ParameterCase>& c) { return std::string(c.param.label); });
 
+// Conversions that would read a number given as a pointer, beside the ones
+// that only look like them.
+TEST(PatternConversions, ThoseTakingAStringAreRefused) {
+    const std::pair<const char*, bool> patterns[] = {
+        {"\x1b[%i%p1%d;%p2%dH", true},   {"\x1b[%i%p1%s;%p2%dH", false}, {"\x1b[%p1%:-3sG", false},
+        {"\x1b[%p1%10.2sG", false},      {"%p1%l%dG", false},             {"%p1%'s'%+%c", true},
+        {"%%s%p1%d", true},               {"%p1%{115}%+%c", true},         {"%p1%Ps%gs%d", true},
+        {"%p1%:-3dG", true},              {"%", true},                     {"\x1b[%p1%dG%", true},
+    };
+    for (const auto& [pattern, numbers_only] : patterns) {
+        EXPECT_EQ(takes_numbers_only(pattern), numbers_only) << pattern;
+        if (!numbers_only) {
+            EXPECT_EQ(terminfo_format(pattern, 3, 4), "") << pattern;
+        }
+    }
+}
+
 using testing::corner_writable;
 using testing::sparse_cases;
 using testing::SparseCase;

@@ -166,6 +166,19 @@ void print_the_typical_run(Pane& pane) {
     pane.send({text("S"), enter});
 }
 
+// The typical run typed ahead in one burst, up to the S of the output
+// question: while the print command keeps the program waiting, the screen
+// shows the answers as typed, the S standing after its question.
+TEST_F(WholeProgramInTmux, KeysTypedAheadOfAPrintAreShownDuringItsWait) {
+    Pane pane("SPIRALDO_PRINTER='|sleep 60'");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.send(pasted("1\r100\r220\r0\r12\r\r\rS\r"));
+    EXPECT_TRUE(pane.shows_row(1, "MOLTIPLICATORE CALCOLO INGOMBRO  AVVOLGIMENTI   <1.2 - 3>= 1.3"));
+    EXPECT_TRUE(pane.shows_row(3, "STAMPANTE O VIDEO ? <S/V>  S"));
+    // Shown while the command still runs, not once the wait has timed out.
+    EXPECT_GT(first_child(pane.program_pid()), 0);
+}
+
 TEST_F(WholeProgramInTmux, PrinterThatIsTheTerminalLeavesNoTraceOnTheScreen) {
     Pane pane("SPIRALDO_PRINTER=/dev/tty");
     ASSERT_TRUE(pane.shows(start_up_screen()));
@@ -384,6 +397,26 @@ TEST_F(WholeProgramInTmux, APasteIsDrawnAsTheModelAndItsRefusedKeysRingTheBellOn
     expect_clean_end_by(pane, SIGTERM);
 }
 
+// A refused key rings the bell once, with the drawing that follows it; the
+// drawings after that ring none.
+TEST_F(WholeProgramInTmux, ARefusedKeyRingsOnceAndLaterDrawingsRingNone) {
+    Pane pane;
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    pane.record_output();
+    pane.send(function_key);
+    ASSERT_TRUE(testing::eventually([&] { return pane.output().find('\a') != std::string::npos; }));
+    for (const char* typed : {"1", "2", "3"}) {
+        pane.send(text(typed));
+        ASSERT_TRUE(pane.shows_model());
+    }
+    pane.send({backspace, backspace, backspace});
+    ASSERT_TRUE(pane.shows_model());
+    const std::string written = pane.output();
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\a'), 1);
+    pane.send({text("3"), enter});
+    expect_clean_end(pane);
+}
+
 struct FallbackCase {
     const char* label;
     const char* launch;
@@ -414,6 +447,57 @@ INSTANTIATE_TEST_SUITE_P(
                                    "the terminal type \"no-such-terminal\" is unknown to terminfo"},
                       FallbackCase{"no_cursor_addressing", "env TERM=dumb",
                                    "the terminal type \"dumb\" cannot place the cursor"}));
+
+// A terminal that cannot be drawn on, without its line editing: answers
+// pasted ahead come in one read, and the rows the program writes between
+// them (the warning after a power too small) still come out.
+TEST_F(WholeProgramInTmux, AnswersPastedAheadOnADumbTerminalKeepTheRowsBetweenThem) {
+    Pane pane("env TERM=dumb", "stty -icanon");
+    ASSERT_TRUE(pane.shows_a_row_starting("          QUALE ?"));
+    pane.send(pasted("1\r4\r100\r"));
+    EXPECT_TRUE(pane.shows_a_row_starting("   VALORE MINIMO 5 VA (W)"));
+    EXPECT_TRUE(pane.shows_a_row_starting("TENSIONI PRIMARIE < ZERO PER FINIRE >"));
+}
+
+struct StringParameterCase {
+    const char* capability;
+    const char* pattern;
+};
+
+std::ostream& operator<<(std::ostream& out, const StringParameterCase& c) { return out << c.capability; }
+
+class EntryReadingANumberAsAString : public WholeProgramInTmux,
+                                     public ::testing::WithParamInterface<StringParameterCase> {};
+
+// A compiled entry whose move prints its row or column as a string would make
+// the terminfo library read the number as a pointer: cup at the first
+// drawing, hpa at the first column move. The entry is refused as a whole.
+TEST_P(EntryReadingANumberAsAString, IsRefusedAndPlainTextModeSaysWhy) {
+    TemporaryFolder terminfo("terminfo");
+    ASSERT_TRUE(terminfo.made());
+    const std::string folder = terminfo.path().string();
+    const std::string change = std::string(GetParam().capability) + "=" + GetParam().pattern;
+    const ProcessResult compiled = compile_changed_entry(folder, "takes-a-string", "xterm-256color", {change});
+    ASSERT_EQ(compiled.status, 0) << compiled.output;
+    Pane pane("env TERMINFO=" + shell_quoted(folder) + " TERM=takes-a-string");
+    ASSERT_TRUE(pane.shows(start_up_screen()));
+    // The rating screen, whose rows a drawing would reach with column moves.
+    pane.send({text("1"), enter});
+    ASSERT_TRUE(pane.shows_a_row_starting("POTENZA PRIMARIA =VA"));
+    // The terminal's own end of file, at an empty answer.
+    pane.send(Stroke{{"C-d"}, {}});
+    EXPECT_EQ(pane.exit_status(), "0\n");
+    EXPECT_EQ(pane.file("err"), std::string("spiraldo: the terminfo entry of \"takes-a-string\" is corrupt: its ") +
+                                    GetParam().capability + " reads a number as a string; using plain text mode\n");
+    EXPECT_EQ(pane.file("after"), pane.file("before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, EntryReadingANumberAsAString,
+                         ::testing::Values(StringParameterCase{"cup", "\\E[%i%p1%s;%p2%dH"},
+                                           StringParameterCase{"hpa", "\\E[%i%p1%:-3sG"}),
+                         [](const ::testing::TestParamInfo<StringParameterCase>& c) {
+                             return std::string(c.param.capability);
+                         });
 
 }  // namespace
 }  // namespace spiraldo

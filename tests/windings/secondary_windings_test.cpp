@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
         WindingCase{"AboveTheAvailablePowerIsRefusedAndAskedAgain", 0, 100, 0.85f, 2,
                     "12\n8\n12\n\n", {"V 1 = 12", "A 1 = 7 8", "  POTENZA SEC.> 85  % PRIM.", "V 1 = 12", "A 1 = 7"},
                     {12, 0}, {7}, 0, 100, {1399}},
+        // The smallest rating the budget knows still meets it.
+        WindingCase{"ARatingOfOneVoltAmpereIsRefusedAboveItsBudget", 0, 1, 0.75f, 2,
+                    "1\n1\n1\n\n", {"V 1 = 1", "A 1 = .7 1", "  POTENZA SEC.> 75  % PRIM.", "V 1 = 1", "A 1 = .7"},
+                    {1, 0}, {0.7f}, 0, 1, {1399}},
         WindingCase{"TwoKvaMessageTakesPrecedence", 0, 100, 0.9f, 1,
                     "45\n50\n45\n\n", {"V 1 = 45", "A 1 = 2 50", "  POTENZA SECONDARIA > 2 KVA", "V 1 = 45", "A 1 = 2"},
                     {45, 0}, {2}, 0, 100, {1400}},

@@ -1,9 +1,10 @@
 # Stops the build when a source includes a room its own room does not see,
 # or, outside the rooms of the operating system's edge, a header of the
 # operating system, naming the file, the line and the rule it breaks.
-#   cmake -DROOM=... -DSEEN=... -DEDGE=ON|OFF -DSYSTEM_HEADERS=...
+#   cmake -DROOM=... -DSEEN=... -DEDGE=ON|OFF -DEDGE_ROOMS=... -DSYSTEM_HEADERS=...
 #         -DSOURCES=... -P check_room_includes.cmake
 set(broken)
+list(JOIN EDGE_ROOMS ", " edge_rooms)
 foreach(source IN LISTS SOURCES)
   file(READ ${source} text)
   # Every include line; the text is kept only up to the include in hand, to
@@ -35,7 +36,7 @@ foreach(source IN LISTS SOURCES)
       set(header ${CMAKE_MATCH_1})
       list(FIND SYSTEM_HEADERS ${CMAKE_MATCH_2} is_system)
       if(is_system GREATER -1)
-        list(APPEND broken "${where}: ${ROOM} may not include <${header}>: only the rooms of the operating system's edge (terminal, plain_text, printer, web) and the entry points touch the system")
+        list(APPEND broken "${where}: ${ROOM} may not include <${header}>: only the rooms of the operating system's edge (${edge_rooms}) and the entry points touch the system")
       endif()
     endif()
   endforeach()

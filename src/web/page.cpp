@@ -15,6 +15,16 @@ EM_JS(void, spiraldo_page_bell, (), {
     if (page) page.bell();
 });
 
+EM_JS(void, spiraldo_page_row_left, (const char* text, int length), {
+    const page = Module["spiraldoPage"];
+    if (page) page.rowLeft(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
+});
+
+EM_JS(void, spiraldo_page_cleared, (const char* cells), {
+    const page = Module["spiraldoPage"];
+    if (page) page.cleared(HEAPU8.slice(cells, cells + 80 * 25));
+});
+
 EM_ASYNC_JS(int, spiraldo_page_next_key, (), {
     return await Module["spiraldoPage"].nextKey();
 });
@@ -28,7 +38,7 @@ EM_JS(void, spiraldo_page_discard_keys, (), {
 });
 
 EM_ASYNC_JS(void, spiraldo_page_sleep, (int milliseconds), {
-    await new Promise(function(resolve) { setTimeout(resolve, milliseconds); });
+    await Module["spiraldoPage"].pause(milliseconds);
 });
 
 EM_JS(void, spiraldo_page_report, (const char* bytes, int length), {
@@ -45,6 +55,10 @@ namespace spiraldo::page {
 
 void show_screen(const char* cells, int row, int column) { spiraldo_page_show(cells, row, column); }
 void ring_bell() { spiraldo_page_bell(); }
+void row_scrolled_off(std::string_view row_text) {
+    spiraldo_page_row_left(row_text.data(), static_cast<int>(row_text.size()));
+}
+void screen_cleared(const char* cells) { spiraldo_page_cleared(cells); }
 int next_key() { return spiraldo_page_next_key(); }
 bool key_waiting() { return spiraldo_page_key_waiting() != 0; }
 void discard_keys() { spiraldo_page_discard_keys(); }

@@ -10,6 +10,10 @@ namespace spiraldo::page {
 // The 80x25 cells, row after row, and the cursor (row and column from 1).
 void show_screen(const char* cells, int row, int column);
 void ring_bell();
+// What leaves the screen between two drawings: the top row scrolled off (its
+// text, trailing blanks removed), and the 80x25 cells just before a clear.
+void row_scrolled_off(std::string_view row_text);
+void screen_cleared(const char* cells);
 // Waits for the next key, giving way to the browser meanwhile: a character
 // (its code) or one of the named keys (named_key_base + the Key::Kind).
 int next_key();

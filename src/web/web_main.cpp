@@ -13,7 +13,7 @@
 int main() {
     using namespace spiraldo;
     ScreenModel screen;
-    WebDisplay display;
+    WebDisplay display(screen);
     WebKeyboard keyboard;
     WebPrinterDevice printer;
     CalcState state;

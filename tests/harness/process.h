@@ -255,6 +255,34 @@ inline int end_status_of(pid_t child, std::chrono::seconds limit = process_time_
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Starts `body` in a child of the test made by fork alone (no program
+// started), which exits with the status `body` gives back; the child's id,
+// or -1. The watchdog kills the child should the test end first: the child
+// waits to begin until the watchdog has been told of it, so that a test
+// killed just after the fork leaves no child unnamed.
+inline pid_t start_in_a_child(const std::function<int()>& body) {
+    watch_what_this_test_starts();
+    int told[2];
+    if (::pipe2(told, O_CLOEXEC) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(told[1]);
+        char byte = 0;
+        while (::read(told[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(told[0]);
+        ::_exit(byte == 1 ? body() : 127);
+    }
+    ::close(told[0]);
+    if (child > 0) {
+        watch_child(child);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(told[1], &byte, 1);
+    }
+    ::close(told[1]);
+    return child;
+}
+
 // Runs `body` in a child of the test made by fork alone (no program
 // started): what it gives back, and whether the child exited with status 0
 // (the body may end it early with another status).
@@ -266,14 +294,12 @@ inline ChildResult in_a_child(const std::function<std::string()>& body) {
     ChildResult result;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return result;
-    watch_what_this_test_starts();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const pid_t child = start_in_a_child([&] {
         ::close(out[0]);
         const std::string text = body();
         const ssize_t written = ::write(out[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
-    }
+        return written == static_cast<ssize_t>(text.size()) ? 0 : 3;
+    });
     ::close(out[1]);
     char buffer[256];
     for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)

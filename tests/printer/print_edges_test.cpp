@@ -11,11 +11,11 @@
 #include <thread>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "harness/eventually.h"
 #include "harness/private_scheduler.h"
+#include "harness/process.h"
 #include "harness/process_watch.h"
 #include "harness/pseudo_terminal.h"
 #include "harness/temporary_folder.h"
@@ -66,30 +66,25 @@ TEST(PrintEdges, AHangUpWhileTheCommandRunsEndsTheProgramAtOnceUnderNohup) {
 // that cannot be opened, and nothing of it is left running.
 TEST(PrintEdges, APrintWhoseGuardCannotBeStartedDoesNotStart) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to take another user's process limit";
-    const pid_t child = fork();
-    if (child == 0) {
+    const ChildResult result = in_a_child([]() -> std::string {
         // A user of its own, which runs nothing else: this process and the
         // shell are its two processes.
         const uid_t user = 40000 + static_cast<uid_t>(getpid() % 20000);
         const struct rlimit two = {2, 2};
         if (setrlimit(RLIMIT_NPROC, &two) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0)
-            _exit(3);
+            return "no user of its own";
         PrintCommandDevice device("cat > /dev/null");
         try {
             device.open();
         } catch (const RunError& error) {
-            _exit(error.text() == std::string(message::device_unavailable) && device.process() == -1 &&
-                          child_groups_noted() == 0
-                      ? 0
-                      : 4);
+            if (error.text() != std::string(message::device_unavailable)) return "another fault: " + error.text();
+            if (device.process() != -1 || child_groups_noted() != 0) return "a process left";
+            return "";
         }
-        _exit(5);  // printed unguarded
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no user of its own; 4: another fault or a process left; 5: unguarded";
+        return "printed unguarded";
+    });
+    EXPECT_TRUE(result.exited_cleanly);
+    EXPECT_EQ(result.text, "");
 }
 
 }  // namespace

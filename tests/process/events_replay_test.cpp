@@ -212,19 +212,17 @@ TEST(EventsReplayInAChild, TwoEndSignalsAtOnceEndTheProcessWithTheGroupKilledAnd
     ASSERT_GE(terminal.master, 0);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = start_in_a_child([&] {
         terminal.take();
         // A child group of its own, as a print command is.
-        const pid_t command = fork();
-        if (command == 0) {
+        const pid_t command = start_in_a_child([] {
             setpgid(0, 0);
             execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+            return 127;
+        });
         setpgid(command, command);
         note_child_group(command);
-        if (write(ready[1], &command, sizeof command) != sizeof command) _exit(2);
+        if (write(ready[1], &command, sizeof command) != sizeof command) return 2;
         sigset_t both;
         sigemptyset(&both);
         sigaddset(&both, SIGTERM);
@@ -233,8 +231,8 @@ TEST(EventsReplayInAChild, TwoEndSignalsAtOnceEndTheProcessWithTheGroupKilledAnd
         raise(SIGTERM);
         raise(SIGHUP);
         sigprocmask(SIG_UNBLOCK, &both, nullptr);
-        _exit(3);  // still here
-    }
+        return 3;  // still here
+    });
     ASSERT_GT(child, 0);
     close(ready[1]);
     pid_t command = -1;
@@ -261,8 +259,7 @@ TEST(EventsReplayInAChild, TwoEndSignalsAtOnceEndTheProcessWithTheGroupKilledAnd
 TEST(EventsReplayInAChild, AContinueDuringAPrintTakesTheTerminalAgainAndThePrintGoesOn) {
     RawChild terminal;
     ASSERT_GE(terminal.master, 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = start_in_a_child([&] {
         terminal.take();
         PrintCommandDevice device("cat > /dev/null; sleep 0.5");
         try {
@@ -270,14 +267,14 @@ TEST(EventsReplayInAChild, AContinueDuringAPrintTakesTheTerminalAgainAndThePrint
             device.write("report\r\n");
             device.end_job();
         } catch (...) {
-            _exit(1);
+            return 1;
         }
-        if ((pending_events() & event::resize) == 0) _exit(2);
+        if ((pending_events() & event::resize) == 0) return 2;
         struct termios now {};
-        if (tcgetattr(terminal.slave, &now) != 0 || (now.c_lflag & ICANON) != 0) _exit(3);
+        if (tcgetattr(terminal.slave, &now) != 0 || (now.c_lflag & ICANON) != 0) return 3;
         release_terminal();
-        _exit(0);
-    }
+        return 0;
+    });
     ASSERT_GT(child, 0);
     ASSERT_TRUE(eventually([&] { return system_call(child).is("ppoll"); })) << "never waited for the command";
     std::string output = terminal.output();
@@ -373,13 +370,13 @@ TEST_P(PrinterWatch, SeesTheKeysOfTheModeDuringAPrint) {
     int pipe_ends[2];
     ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
     const bool piped = c.mode == SignalMode::plain_text;
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = start_in_a_child([&] {
         // The other ends are the test's alone: their close is the hang-up.
         close(terminal.master);
         close(pipe_ends[1]);
         print_with_the_keyboard_of(c.mode, piped ? pipe_ends[0] : terminal.slave);
-    }
+        return 0;
+    });
     ASSERT_GT(child, 0);
     close(pipe_ends[0]);
     ASSERT_TRUE(eventually([&] { return first_child(child) > 0 && system_call(child).is("ppoll"); }))

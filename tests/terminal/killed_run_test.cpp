@@ -2,7 +2,8 @@
 // neither a SIGKILL to the process group of a ctest run nor a ctest timeout
 // leaves a tmux server, its shell, the program or a scheduler running. The
 // killed run is a ctest run of its own (a CTestTestfile.cmake written here)
-// of four tests that each hold the program in a tmux pane until killed.
+// of four tests that each hold the program in a tmux pane, and a child
+// forked without a program, until killed.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "harness/eventually.h"
 #include "harness/private_scheduler.h"
 #include "harness/process.h"
+#include "harness/process_start.h"
 #include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
 #include "dialogue/dialogue_in_a_pane.h"
@@ -29,9 +31,25 @@ using namespace testing;
 constexpr const char* hold_variable = "SPIRALDO_HOLD_UNTIL_KILLED";
 constexpr int held_tests = 4;
 
+// A child forked without a program that waits for ever, and the file
+// held.PID in the folder that names it (its id and start) for the killed
+// run's test to look for.
+bool fork_a_child_named_in(const char* folder) {
+    const pid_t forked = start_in_a_child([] {
+        for (;;) ::pause();
+        return 0;
+    });
+    if (forked <= 0) return false;
+    std::ofstream(std::string(folder) + "/held." + std::to_string(::getpid()))
+        << forked << " " << start_time_of(forked) << "\n";
+    return true;
+}
+
 // Only as part of a killed run: the program in a pane, a process group of
-// the test's own and, where there is one, a scheduler, held until the test
-// is killed; a file in the folder says that all of them run.
+// the test's own, a child forked without a program (which holds every
+// descriptor the test holds and carries no mark /proc shows) and, where
+// there is one, a scheduler, held until the test is killed; a file in the
+// folder says that all of them run, and names the forked child.
 TEST(KilledRun, HoldsWhatItStartedUntilKilled) {
     const char* folder = std::getenv(hold_variable);
     if (folder == nullptr) GTEST_SKIP() << "run only by the killed-run tests";
@@ -44,8 +62,16 @@ TEST(KilledRun, HoldsWhatItStartedUntilKilled) {
         scheduler = std::make_unique<PrivateScheduler>();
         ASSERT_TRUE(scheduler->running());
     }
-    std::ofstream(std::string(folder) + "/held." + std::to_string(::getpid())) << "held\n";
+    ASSERT_TRUE(fork_a_child_named_in(folder));
     for (;;) ::pause();
+}
+
+// Only as part of a killed run: a test that passes and ends while a child it
+// forked without a program still runs; a file in the folder names the child.
+TEST(KilledRun, EndsWithAForkedChildRunning) {
+    const char* folder = std::getenv(hold_variable);
+    if (folder == nullptr) GTEST_SKIP() << "run only by the killed-run tests";
+    ASSERT_TRUE(fork_a_child_named_in(folder));
 }
 
 class KilledCtestRun : public PaneTest {
@@ -78,7 +104,19 @@ protected:
             count += entry.path().filename().string().rfind("held.", 0) == 0;
         return count;
     }
-    std::vector<RunningProcess> left() const { return processes_carrying(mark_); }
+    // The marked processes still running, and the forked children the held
+    // tests named that are still the processes they named.
+    std::vector<RunningProcess> left() const {
+        std::vector<RunningProcess> running = processes_carrying(mark_);
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            if (entry.path().filename().string().rfind("held.", 0) != 0) continue;
+            pid_t pid = 0;
+            std::string start;
+            std::ifstream(entry.path()) >> pid >> start;
+            if (pid > 0 && !start.empty() && start_time_of(pid) == start) running.push_back({pid, "forked child"});
+        }
+        return running;
+    }
     static std::string named(const std::vector<RunningProcess>& processes) {
         std::ostringstream out;
         for (const RunningProcess& process : processes) out << " " << process.pid << " (" << process.name << ")";
@@ -104,8 +142,13 @@ protected:
         EXPECT_EQ(count_named(running, "tmux: server"), held_tests) << named(running);
         EXPECT_EQ(count_programs(running), held_tests) << named(running);
     }
+    // What is left is named, then ended, so that a failure leaves nothing
+    // behind either.
     void expect_nothing_left() const {
-        EXPECT_TRUE(eventually([&] { return left().empty(); }, 60s)) << "still running:" << named(left());
+        if (eventually([&] { return left().empty(); }, 60s)) return;
+        const auto running = left();
+        ADD_FAILURE() << "still running:" << named(running);
+        for (const RunningProcess& process : running) ::kill(process.pid, SIGKILL);
     }
 
     TemporaryFolder folder_{"killed-run"};
@@ -130,6 +173,17 @@ TEST_F(KilledCtestRun, ACtestTimeoutLeavesNothingRunning) {
     expect_all_running();
     const ProcessResult result = run->finish(120s);
     EXPECT_NE(result.output.find("Timeout"), std::string::npos) << result.output;
+    expect_nothing_left();
+}
+
+// The forked child holds every descriptor of the test, its standard output
+// too (here /dev/null, which no reader waits on): only the test process's
+// own end may tell the watchdog that the test has gone.
+TEST_F(KilledCtestRun, ATestThatEndsBeforeTheChildItForkedLeavesNothingRunning) {
+    TestProcess test("exec env " + mark_ + " " + hold_variable + "=" + shell_quoted(folder_.path().string()) + " " +
+                     shell_quoted(this_program()) + " --gtest_filter=KilledRun.EndsWithAForkedChildRunning >/dev/null 2>&1");
+    EXPECT_EQ(test.finish(60s).status, 0);
+    ASSERT_EQ(held(), 1);
     expect_nothing_left();
 }
 

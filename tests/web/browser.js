@@ -1,15 +1,58 @@
 // Debian's chromium, headless, driven through the DevTools protocol by
 // puppeteer-core: nothing is downloaded, the browser is the one installed.
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
-import { pageFile } from "./programs.js";
+import { fileFormPage, webBuild } from "./programs.js";
 
 export const chromium = process.env.SPIRALDO_CHROMIUM || "/usr/bin/chromium";
-export const pageUrl = pathToFileURL(pageFile).href;
+export const fileFormUrl = pathToFileURL(fileFormPage).href;
+
+// The policy a host serves the page with: nothing but the page's own files,
+// and the WebAssembly compiled from them.
+export const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+
+const types = {
+  ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json",
+};
+
+// The built page served as a static host serves it, on localhost, every
+// answer with the strict policy. A test may start a server of its own, to
+// stop it (the network cut); the others share one.
+export async function startServer() {
+  const server = createServer((request, response) => {
+    const name = new URL(request.url, "http://localhost").pathname.replace(/\/$/, "/index.html");
+    const file = path.join(webBuild, path.normalize(name));
+    let body;
+    try {
+      if (!file.startsWith(webBuild + path.sep) || !(path.extname(file) in types)) throw new Error("not the page's");
+      body = readFileSync(file);
+    } catch {
+      response.writeHead(404, { "Content-Security-Policy": strictPolicy }).end();
+      return;
+    }
+    response.writeHead(200, {
+      "Content-Type": types[path.extname(file)], "Content-Security-Policy": strictPolicy, "Cache-Control": "no-cache",
+    }).end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  server.unref();
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    stop: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+let shared = null;
+export async function pageUrl() {
+  shared ??= startServer();
+  return (await shared).url;
+}
 
 // A browser of the test's own, with an empty profile, closed with the test.
 export async function startBrowser(t) {
@@ -20,7 +63,12 @@ export async function startBrowser(t) {
   ];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, pipe: true });
+  // The page's service worker goes its own way: the tests watch the tabs only
+  // (the browser loses track of new tabs while one attached worker restarts).
+  const browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, args, pipe: true,
+    targetFilter: (target) => target.type() !== "service_worker",
+  });
   t.after(async () => {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
@@ -28,16 +76,20 @@ export async function startBrowser(t) {
   return browser;
 }
 
-// The page opened from file://, once the program waits at the menu.
-export async function openPage(browser, viewport = { width: 1366, height: 768 }) {
+// The page opened from the server (or from the given address), once the
+// program waits at the menu. Errors are the page's, its console's, and any
+// request that failed or was refused.
+export async function openPage(browser, viewport = { width: 1366, height: 768 }, url = null) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const errors = [];
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
+  page.on("requestfailed", (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
+  page.on("response", (response) => { if (response.status() >= 400) errors.push(`${response.url()}: ${response.status()}`); });
   page.on("pageerror", (error) => errors.push(error.message));
   page.on("console", (message) => { if (message.type() === "error") errors.push(message.text()); });
-  await page.goto(pageUrl);
+  await page.goto(url || await pageUrl());
   await waitForState(page, "waiting");
   return { page, errors, requests };
 }

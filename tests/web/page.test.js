@@ -1,48 +1,66 @@
 // The page in a real browser: the typed dialogue shows the screen model the
 // plain-text program has for the same keys, the break key and its button,
 // the end with its start-again, the printed report offered for download with
-// the file printer's bytes and laid out for the print dialog, the keys of a
+// the file printer's bytes (cut short by a run error too) and laid out for
+// the print dialog, the keys of a
 // phone's keyboard, and the page fitted to a laptop and to a phone held
 // sideways.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { answer, gridRows, gridText, openPage, startBrowser, waitForState } from "./browser.js";
-import { inParallel, modelScreenTool, runNative, runProgram, soakSessionWriter, temporaryFolder, webBuild } from "./programs.js";
+import { answer, fileFormUrl, gridRows, gridText, openPage, startBrowser, waitForState } from "./browser.js";
+import { eventually, inParallel, modelScreen, runNative, soakSessionWriter, temporaryFolder, webBuild } from "./programs.js";
 
 const typicalAnswers = ["1", "100", "220", "0", "12", "", "", "", ""];
 
-// The screen model of the native engine once these keys are typed, as plain
-// text mode takes them from standard input: the rows with trailing blanks
-// removed, the empty rows at the bottom left out, as gridText gives the page's.
-async function modelScreen(keys) {
-  const { status, output } = await runProgram(modelScreenTool, [], keys);
-  assert.equal(status, 0);
-  return output.toString("latin1");
+// Types a session's keys, each byte as the key the terminal sends for it (CR
+// LF and LF are Enter, as a lone CR), and waits until the program waits for
+// more or has ended.
+async function typeSession(page, keys) {
+  await page.evaluate((bytes) => {
+    for (const key of bytes.replace(/\r\n/g, "\n").split("")) {
+      const name = key === "\n" ? "Enter" : key === "\b" || key === "\x7f" ? "Backspace" : key;
+      document.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
+    }
+  }, keys);
+  await page.waitForFunction(() => document.body.dataset.state === "ended" ||
+    (document.body.dataset.state === "waiting"), { timeout: 120000, polling: 100 });
 }
 
-async function eventually(what, check, timeout = 10000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    if (await check()) return;
-    if (Date.now() > end) assert.fail(`${what} did not come within ${timeout} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+// The soak's sessions, without those with the break key (whose last words
+// on the page, which waits for a key then, plain text mode does not write).
+function soakSessions(t) {
+  const folder = temporaryFolder(t, "page-soak");
+  execFileSync(soakSessionWriter, [folder]);
+  return readdirSync(folder).sort()
+    .map((file) => ({ seed: file.replace(/\.keys$/, ""), keys: readFileSync(path.join(folder, file), "latin1") }))
+    .filter((session) => !session.keys.includes("\x03"));
 }
 
-test("the page from file://", async (t) => {
+// The reports the page keeps, as its download gives them.
+async function downloadedReports(page, folder) {
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  const file = path.join(folder, "spiraldo-report.txt");
+  rmSync(file, { force: true });
+  await page.click("#download");
+  await eventually("the download", async () => existsSync(file) && !existsSync(file + ".crdownload"));
+  return readFileSync(file);
+}
+
+test("the page from its host", async (t) => {
   const browser = await startBrowser(t);
 
   await t.test("the typed typical run shows the plain-text model's screen after each answer", async () => {
     const { page, errors, requests } = await openPage(browser);
     assert.equal(await gridText(page), await modelScreen(""));
-    // Self-contained: the page and its one script, the WebAssembly inside it (a data: URL).
-    const files = requests.filter((url) => !url.startsWith("data:"));
-    assert.deepEqual(files.map((url) => path.basename(new URL(url).pathname)), ["index.html", "spiraldo.js"]);
-    assert.ok(files.every((url) => url.startsWith("file://")));
+    // The page's own files from its host, nothing else.
+    const files = new Set(requests.map((url) => new URL(url).pathname));
+    for (const file of ["/", "/spiraldo.css", "/spiraldo.js", "/spiraldo.wasm"]) assert.ok(files.has(file), `${file} in ${[...files]}`);
+    assert.ok(requests.every((url) => url.startsWith(page.url())), requests.join(" "));
     let keys = "";
     for (const text of typicalAnswers) {
       await answer(page, text);
@@ -161,13 +179,38 @@ test("the page from file://", async (t) => {
     await page.emulateMediaType("print");
     const printed = await page.evaluate(() => ({
       text: document.getElementById("printout").innerText,
-      screenShown: getComputedStyle(document.getElementById("screen")).display !== "none",
+      screenShown: document.getElementById("screen").getClientRects().length > 0,
       font: getComputedStyle(document.getElementById("printout")).fontFamily,
     }));
     assert.equal(printed.text.replace(/\n$/, ""), expected.toString("latin1").replace(/\r\n/g, "\n").replace(/\n$/, ""));
     assert.equal(printed.screenShown, false);
     assert.match(printed.font, /mono/i);
     await page.close();
+  });
+
+  await t.test("reports cut short by a run error are kept as the file printer keeps them", async (t2) => {
+    // The first three sessions whose printed report a run error cuts short:
+    // a report heading with no window area after it.
+    const folder = temporaryFolder(t2, "cut-short");
+    const filePrinter = path.join(folder, "file-printer.txt");
+    const cutShort = [];
+    for (const session of soakSessions(t2)) {
+      rmSync(filePrinter, { force: true });
+      await runNative([], session.keys, { SPIRALDO_PRINTER: filePrinter });
+      if (!existsSync(filePrinter)) continue;
+      const printed = readFileSync(filePrinter);
+      const text = printed.toString("latin1");
+      if (text.split("CALCOLI RELATIVI").length === text.split("AREA FINESTRA").length) continue;
+      cutShort.push({ ...session, printed });
+      if (cutShort.length === 3) break;
+    }
+    assert.equal(cutShort.length, 3);
+    for (const { seed, keys, printed } of cutShort) {
+      const { page } = await openPage(browser);
+      await typeSession(page, keys);
+      assert.deepEqual(await downloadedReports(page, folder), printed, `seed ${seed}`);
+      await page.close();
+    }
   });
 
   await t.test("a phone's keyboard types through the field it brings up", async () => {
@@ -190,8 +233,12 @@ test("the page from file://", async (t) => {
     await page.close();
   });
 
-  for (const viewport of [{ width: 1366, height: 768 }, { width: 1920, height: 1080 }, { width: 844, height: 390 }, { width: 640, height: 360 }]) {
-    await t.test(`the whole grid and its buttons fit a window of ${viewport.width}x${viewport.height}`, async () => {
+  // A desktop's windows, and phones held sideways (the grid scaled to their
+  // screen; a desktop's font follows its zoom instead).
+  const phone = { isMobile: true, hasTouch: true };
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 1920, height: 1080 }, { width: 844, height: 390, ...phone },
+                          { width: 640, height: 360, ...phone }]) {
+    await t.test(`the whole grid and its buttons fit a ${viewport.isMobile ? "phone's screen" : "window"} of ${viewport.width}x${viewport.height}`, async () => {
       const { page } = await openPage(browser, viewport);
       const boxes = await page.evaluate(() => {
         const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
@@ -213,27 +260,16 @@ test("the page from file://", async (t) => {
   }
 
   await t.test("soak sessions typed into the page end on the plain-text model's screen", async (t2) => {
-    // The sessions without the break key, whose last words on the page (which
-    // waits for a key then) plain text mode does not write.
-    const folder = temporaryFolder(t2, "page-soak");
-    execFileSync(soakSessionWriter, [folder]);
-    const sessions = readdirSync(folder).sort()
-      .map((file) => ({ seed: file.replace(/\.keys$/, ""), keys: readFileSync(path.join(folder, file), "latin1") }))
-      .filter((session) => !session.keys.includes("\x03"))
-      .slice(0, 48);
+    // A browser of its own: six tabs at once in the browser the tests before
+    // used at times lose their session in it (Target.createTarget).
+    const soakBrowser = await startBrowser(t2);
+    const sessions = soakSessions(t2).slice(0, 48);
     const failures = [];
     const endings = new Set();
     await inParallel(sessions, 6, async ({ seed, keys }) => {
-      const { page, errors } = await openPage(browser);
-      // Each byte as the key the terminal sends for it: CR LF and LF are Enter, as a lone CR.
-      await page.evaluate((bytes) => {
-        for (const key of bytes.replace(/\r\n/g, "\n").split("")) {
-          const name = key === "\n" ? "Enter" : key === "\b" || key === "\x7f" ? "Backspace" : key;
-          document.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
-        }
-      }, keys);
-      await page.waitForFunction(() => document.body.dataset.state === "ended" ||
-        (document.body.dataset.state === "waiting"), { timeout: 120000, polling: 100 });
+      // The page opened from a file, as the form with the WebAssembly inside.
+      const { page, errors } = await openPage(soakBrowser, undefined, fileFormUrl);
+      await typeSession(page, keys);
       const expected = await modelScreen(keys);
       const shown = await gridText(page);
       endings.add(shown);

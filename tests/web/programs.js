@@ -1,6 +1,7 @@
 // The built programs the browser build's tests run: the native one, the
 // plain-text program under node and the page, and one way to run a program
 // with its keys on standard input.
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,11 +12,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 
 export const nativeProgram = process.env.SPIRALDO_NATIVE || path.join(root, "build/spiraldo");
-export const webBuild = process.env.SPIRALDO_WEB_BUILD || path.join(root, "build-web");
+export const webBuild = path.resolve(process.env.SPIRALDO_WEB_BUILD || path.join(root, "build-web"));
 export const nodeProgram = path.join(webBuild, "node/spiraldo.js");
 export const soakSessionWriter = path.join(path.dirname(nativeProgram), "tests/spiraldo_soak_sessions");
 export const modelScreenTool = path.join(path.dirname(nativeProgram), "tests/spiraldo_model_screen");
-export const pageFile = path.join(webBuild, "index.html");
+export const fileFormPage = path.join(webBuild, "file/index.html");
 
 // Runs the program (the native one, or node with the script) with the bytes
 // as its standard input; resolves to its status, standard output and error.
@@ -55,3 +56,23 @@ export async function inParallel(items, width, job) {
   });
   await Promise.all(workers);
 }
+
+// The screen model of the native engine once these keys are typed, as plain
+// text mode takes them from standard input: the rows with trailing blanks
+// removed, the empty rows at the bottom left out, as gridText gives the page's.
+export async function modelScreen(keys) {
+  const { status, output } = await runProgram(modelScreenTool, [], keys);
+  assert.equal(status, 0);
+  return output.toString("latin1");
+}
+
+// Waits until the check holds, or fails the test.
+export async function eventually(what, check, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > end) assert.fail(`${what} did not come within ${timeout} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+

@@ -1,10 +1,17 @@
-// <source_location> for the browser build, whose C++ library (LLVM's, as
-// Debian's emscripten ships it) predates the header. The compiler has the
-// built-ins the class needs; the members are those of the standard class.
-// Only the function's name differs from GCC's: the name alone, without its
-// signature.
 #pragma once
+// std::source_location where the C++ library has none: LLVM's library as
+// Debian's emscripten ships it predates the header, and GNU libstdc++'s
+// class needs a built-in that clang gained only in version 15, so that with
+// an older clang the header is empty. The compiler's other built-ins make
+// the class with the standard members; only the function's name may differ
+// from GCC's: the name alone, without its signature. Given to every source
+// (-include) by the one check in cmake/compat.cmake.
 
+#if __has_include(<source_location>)
+#include <source_location>
+#endif
+
+#if !defined(__cpp_lib_source_location)
 #include <cstdint>
 
 namespace std {
@@ -37,3 +44,4 @@ private:
 };
 
 }  // namespace std
+#endif

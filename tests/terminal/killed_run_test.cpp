@@ -113,7 +113,7 @@ protected:
             pid_t pid = 0;
             std::string start;
             std::ifstream(entry.path()) >> pid >> start;
-            if (pid > 0 && !start.empty() && start_time_of(pid) == start) running.push_back({pid, "forked child"});
+            if (pid > 0 && !start.empty() && start_time_of(pid) == start) running.push_back({pid, "forked child", {}});
         }
         return running;
     }

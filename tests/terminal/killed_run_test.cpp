@@ -180,8 +180,10 @@ TEST_F(KilledCtestRun, ACtestTimeoutLeavesNothingRunning) {
 // too (here /dev/null, which no reader waits on): only the test process's
 // own end may tell the watchdog that the test has gone.
 TEST_F(KilledCtestRun, ATestThatEndsBeforeTheChildItForkedLeavesNothingRunning) {
+    std::string command;
+    for (const std::string& word : emulated({this_program()})) command += shell_quoted(word) + " ";
     TestProcess test("exec env " + mark_ + " " + hold_variable + "=" + shell_quoted(folder_.path().string()) + " " +
-                     shell_quoted(this_program()) + " --gtest_filter=KilledRun.EndsWithAForkedChildRunning >/dev/null 2>&1");
+                     command + "--gtest_filter=KilledRun.EndsWithAForkedChildRunning >/dev/null 2>&1");
     EXPECT_EQ(test.finish(60s).status, 0);
     ASSERT_EQ(held(), 1);
     expect_nothing_left();

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "harness/inherited_signals.h"
 #include "harness/watchdog.h"
 
 namespace spiraldo::testing {

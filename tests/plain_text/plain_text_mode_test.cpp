@@ -81,7 +81,7 @@ ProcessResult signal_at_the_menu(int number) {
     if (pipe2(keys, O_CLOEXEC) != 0) return {{}, -1};
     testing::TestProcess program("exec " SPIRALDO_PROGRAM_COMMAND, keys[0]);
     close(keys[0]);
-    wait_for_system_call(program.pid(), "271");
+    wait_for_system_call(program.pid(), "ppoll");
     kill(program.pid(), number);
     const ProcessResult result = program.finish();
     close(keys[1]);
@@ -129,7 +129,7 @@ TEST(PlainTextMode, AShellLoopOverRunsStopsAtTheFirstSigint) {
         close(keys[0]);
         ASSERT_TRUE(testing::eventually([&] { return !testing::file_contents(runs).empty(); }));
         const pid_t run = std::stoi(testing::file_contents(runs));
-        wait_for_system_call(run, "271");
+        wait_for_system_call(run, "ppoll");
         kill(one.to_the_job ? -loop.pid() : run, one.signal);
         ASSERT_TRUE(testing::eventually([&] { return kill(run, 0) != 0; })) << one.signal;
         close(keys[1]);
@@ -250,7 +250,7 @@ int unread_output(const testing::TestProcess& program) {
 // its size, though never less than half of it.
 void wait_until_held_in_a_write(const testing::TestProcess& program) {
     testing::eventually([&] { return unread_output(program) > 32768; });
-    wait_for_system_call(program.pid(), "1");
+    wait_for_system_call(program.pid(), "write");
 }
 
 // A run of typical calculations in a file, as the keys.
@@ -325,7 +325,7 @@ TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
         kill(program.pid(), number);
         ASSERT_TRUE(wait_for_no_pending_signal(program.pid())) << number;
         // Still held in its write, with nothing lost so far.
-        ASSERT_TRUE(wait_for_system_call(program.pid(), "1")) << number;
+        ASSERT_TRUE(wait_for_system_call(program.pid(), "write")) << number;
         kill(program.pid(), number);
         const ProcessResult result = program.finish();
         EXPECT_EQ(result.signal, number);
@@ -380,7 +380,7 @@ TEST(PlainTextMode, SigintWhileWaitingIsTheBreakKeyAlone) {
         ASSERT_EQ(write(keys[1], read.data(), read.size()), static_cast<ssize_t>(read.size()));
         ASSERT_TRUE(all_read(keys[1]));
     }
-    wait_for_system_call(program.pid(), "271");
+    wait_for_system_call(program.pid(), "ppoll");
     kill(program.pid(), SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     siginfo_t ended{};

@@ -49,6 +49,11 @@ cross:
 	$(if $(filter $(ARCH),$(SYSROOT_ARCHES)),cmake/toolchains/unpack-sysroot $(ARCH) $(CURDIR)/build-$(ARCH)-root)
 	cmake --preset $(ARCH) $(CMAKE_FLAGS) && cmake --build --preset $(ARCH) && ctest --preset $(ARCH)
 
+# The package built and its whole suite run natively by an ordinary user in
+# an emulated Debian system of ARCH (arm64), outside CI: tools/native-vm.
+.PHONY: native-vm
+native-vm: ; tools/native-vm $(ARCH)
+
 # The program, its manual pages, menu entry and user's README under PREFIX;
 # DESTDIR, when set, is put before it.
 install: configure

@@ -31,6 +31,12 @@ void Console::clear_screen() {
     end_if_unseen();
 }
 
+void Console::clear_for_report() {
+    screen_.clear();
+    display_.before_report();
+    end_if_unseen();
+}
+
 void Console::check_position(int row, int column, std::source_location where) {
     if (row < 1 || row > ScreenModel::rows || column < 1 || column > ScreenModel::columns)
         raise_run_error(message::illegal_call, where);

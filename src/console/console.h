@@ -24,6 +24,8 @@ public:
 
     // Screen.
     void clear_screen();
+    // The screen cleared for a report, what stood before it written out.
+    void clear_for_report();
     void set_cursor(int row, int column, std::source_location where = std::source_location::current());
     void set_cursor_row(int row, std::source_location where = std::source_location::current());
     void set_cursor_column(int column, std::source_location where = std::source_location::current());

@@ -23,6 +23,10 @@ public:
     virtual void brief_pause() {}
     // Both the keyboard and the screen are the console (nothing redirected).
     virtual bool interactive() const { return false; }
+    // A report begins, the screen just cleared for it: what has been written
+    // so far is handed on to the reader first, so that an output nobody reads
+    // any more ends the program before the report is computed or printed.
+    virtual void before_report() {}
     // The program is ending: the last look at the screen.
     virtual void finish(const ScreenModel& screen) { (void)screen; }
     // A write of the screen failed (the reader gone, a full disk, the

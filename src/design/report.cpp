@@ -55,7 +55,7 @@ private:
     void column(int c) { console_.set_cursor_column(c); }
 
     void heading() {
-        console_.clear_screen();
+        console_.clear_for_report();
         end_line();
         text("CALCOLI RELATIVI AD UN TRASFORMATORE");
         end_line();

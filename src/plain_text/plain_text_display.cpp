@@ -11,7 +11,7 @@ PlainTextDisplay::PlainTextDisplay(ScreenModel& screen, std::FILE* out) : screen
 
 PlainTextDisplay::~PlainTextDisplay() { screen_.set_listener(nullptr); }
 
-std::string PlainTextDisplay::screen_text(const ScreenModel& screen) {
+void PlainTextDisplay::write_screen(const ScreenModel& screen) {
     char text[ScreenModel::rows * (ScreenModel::columns + 1) + 2];
     std::size_t length = 0;
     std::size_t end = 0;  // after the last row with something on it
@@ -22,10 +22,10 @@ std::string PlainTextDisplay::screen_text(const ScreenModel& screen) {
         text[length++] = '\n';
         if (!line.empty()) end = length;
     }
-    if (end == 0) return {};
+    if (end == 0) return;
     text[end++] = '\f';
     text[end++] = '\n';
-    return std::string(text, end);
+    write(std::string_view(text, end));
 }
 
 void PlainTextDisplay::write(std::string_view text) {
@@ -40,22 +40,19 @@ void PlainTextDisplay::flush() {
     if (std::fflush(out_) != 0) error_ = errno != 0 ? errno : EIO;
 }
 
-void PlainTextDisplay::show(const ScreenModel&) { flush(); }
-
 void PlainTextDisplay::row_scrolled_off(std::string_view row_text) {
-    std::string line(row_text);
-    line += '\n';
-    write(line);
-    flush();
+    write(row_text);
+    write("\n");
 }
 
-void PlainTextDisplay::before_clear(const ScreenModel& screen) {
-    write(screen_text(screen));
-    flush();
-}
+void PlainTextDisplay::before_clear(const ScreenModel& screen) { write_screen(screen); }
+
+void PlainTextDisplay::before_wait() { flush(); }
+
+void PlainTextDisplay::before_report() { flush(); }
 
 void PlainTextDisplay::finish(const ScreenModel& screen) {
-    write(screen_text(screen));
+    write_screen(screen);
     flush();
 }
 

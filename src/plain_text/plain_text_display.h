@@ -4,14 +4,17 @@
 // is written before each clearing and when the program ends, followed by a
 // line holding a form feed. A screen with nothing on it is not written.
 //
-// Each row and each screen is flushed as it is written, as a line-buffered
-// stream would, and so is whatever is written before a wait for keys or a
-// print: a write that fails (the reader gone, a full disk, a closed
-// descriptor) is seen at once and is the last one. Nothing more is written,
-// and the program ends there.
+// What is written is handed on to the reader before each report and before
+// each read of keys that may have to wait for them, the keys read so far
+// being used up: one who types each answer, or reads through a pipe, sees
+// every screen before the program waits, and keys read ahead from a file
+// bring the screens out a report at a time. A write that fails (the reader
+// gone, a full disk, a closed descriptor), whether there or when the
+// stream's buffer fills, is seen at once and is the last one: nothing more
+// is written, no report is computed or printed after it, and the program
+// ends there.
 
 #include <cstdio>
-#include <string>
 #include <string_view>
 
 #include "console/display.h"
@@ -25,18 +28,15 @@ public:
     PlainTextDisplay(ScreenModel& screen, std::FILE* out);
     ~PlainTextDisplay() override;
 
-    // Writes out what is held: the screen is shown as far as plain text shows it.
-    void show(const ScreenModel& screen) override;
+    void before_report() override;
     void finish(const ScreenModel& screen) override;
     void row_scrolled_off(std::string_view row_text) override;
     void before_clear(const ScreenModel& screen) override;
     bool gone() const override { return error_ != 0; }
+    void before_wait() override;
 
     // The errno of the write that failed, 0 while none has.
     int error() const { return error_; }
-
-    // The text of the whole screen as it would be written.
-    static std::string screen_text(const ScreenModel& screen);
 
 protected:
     void write(std::string_view text);
@@ -47,6 +47,9 @@ protected:
 private:
     std::FILE* out_;
     int error_ = 0;
+
+    // The whole screen, as plain text writes it, straight from the rows.
+    void write_screen(const ScreenModel& screen);
 };
 
 }  // namespace spiraldo

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "harness/inherited_signals.h"
 #include "harness/watchdog.h"
 
 namespace spiraldo::testing {
@@ -38,14 +39,24 @@ struct ProcessResult {
 // Which of the program's streams the test reads; the other goes to /dev/null.
 enum class Streams { output_and_errors, output_only };
 
-// The built program with these arguments, as words to start it by without a
-// shell: in a cross build the emulator that runs it here comes first. On a
-// shell's command line, SPIRALDO_PROGRAM_COMMAND says the same.
-inline std::vector<std::string> program_arguments(const std::vector<std::string>& arguments = {}) {
+// Whether the built programs run here under an emulator (qemu-user, in a
+// cross build), the tests among them.
+inline constexpr bool under_emulator = sizeof(SPIRALDO_EMULATOR) > 1;
+
+// A program built here, with its arguments, as words to start it by without
+// a shell: in a cross build the emulator that runs it here comes first.
+inline std::vector<std::string> emulated(const std::vector<std::string>& command) {
     std::vector<std::string> words;
     std::istringstream emulator(SPIRALDO_EMULATOR);
     for (std::string word; emulator >> word;) words.push_back(word);
-    words.push_back(SPIRALDO_BINARY);
+    words.insert(words.end(), command.begin(), command.end());
+    return words;
+}
+
+// The built program with these arguments, so. On a shell's command line,
+// SPIRALDO_PROGRAM_COMMAND says the same.
+inline std::vector<std::string> program_arguments(const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> words = emulated({SPIRALDO_BINARY});
     words.insert(words.end(), arguments.begin(), arguments.end());
     return words;
 }

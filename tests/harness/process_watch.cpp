@@ -1,6 +1,7 @@
 #include "harness/process_watch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,36 +47,61 @@ void for_each_process(Visit visit) {
 
 }  // namespace
 
+bool SystemCall::is(std::string_view name) const {
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    return is_system_call(architecture, std::stol(number), name);
+}
+
 SystemCall system_call(pid_t pid) {
-    std::ifstream in(proc_file(pid, "syscall"));
     SystemCall call;
+    call.architecture = architecture_of(pid);
+    std::ifstream in(proc_file(pid, "syscall"));
     in >> call.number;
     for (std::string argument; call.arguments.size() < 6 && in >> argument;) call.arguments.push_back(argument);
     return call;
 }
 
-bool wait_for_system_call(pid_t pid, const std::string& number) {
-    return eventually([&] { return system_call(pid).number == number; });
+bool wait_for_system_call(pid_t pid, std::string_view name) {
+    return eventually([&] { return system_call(pid).is(name); });
 }
 
 bool waits_in_a_system_call(pid_t pid) {
-    const std::string call = system_call(pid).number;
-    for (const char* waiting : {"0", "7", "23", "232", "270", "271", "281", "441"})
-        if (call == waiting) return true;
+    const SystemCall call = system_call(pid);
+    for (const char* waiting :
+         {"read", "poll", "select", "_newselect", "ppoll", "pselect6", "epoll_wait", "epoll_pwait", "epoll_pwait2"})
+        if (call.is(waiting)) return true;
     return false;
 }
 
-bool in_a_write(pid_t pid) { return system_call(pid).number == "1"; }
+bool in_a_write(pid_t pid) { return system_call(pid).is("write"); }
 
 std::vector<pollfd> polled_descriptors(pid_t pid, const SystemCall& call) {
-    if ((call.number != "7" && call.number != "271") || call.arguments.size() < 2) return {};
+    if ((!call.is("poll") && !call.is("ppoll")) || call.arguments.size() < 2) return {};
     const std::size_t count = std::stoull(call.arguments[1], nullptr, 16);
     if (count == 0 || count > 64) return {};
-    std::vector<pollfd> watched(count);
+    // Each entry is an int and two shorts on every architecture, in the
+    // byte order of the process's: under qemu-user the emulator's array,
+    // which a test of a big-endian target reads the other way round.
+    constexpr std::size_t entry_size = 8;
+    std::string bytes(count * entry_size, '\0');
     std::ifstream memory(proc_file(pid, "mem"), std::ios::binary);
     memory.seekg(static_cast<std::streamoff>(std::stoull(call.arguments[0], nullptr, 16)));
-    memory.read(reinterpret_cast<char*>(watched.data()), static_cast<std::streamsize>(watched.size() * sizeof(pollfd)));
+    memory.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!memory) return {};
+    const bool big = big_endian(call.architecture);
+    const auto number = [&](std::size_t at, std::size_t size) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * (big ? size - 1 - i : i));
+        return value;
+    };
+    std::vector<pollfd> watched(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = i * entry_size;
+        watched[i].fd = static_cast<int>(number(at, 4));
+        watched[i].events = static_cast<short>(number(at + 4, 2));
+        watched[i].revents = static_cast<short>(number(at + 6, 2));
+    }
     return watched;
 }
 
@@ -158,7 +184,10 @@ std::vector<RunningProcess> processes_carrying(const std::string& entry) {
         std::ifstream comm(folder / "comm");
         std::string command;
         std::getline(comm, command);
-        found.push_back({pid, command});
+        std::ifstream command_line(folder / "cmdline", std::ios::binary);
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(command_line, argument, '\0');) arguments.push_back(argument);
+        found.push_back({pid, command, arguments});
     });
     return found;
 }

@@ -7,32 +7,36 @@
 // test.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <poll.h>
 #include <sys/types.h>
 
+#include "harness/system_call_names.h"
+
 namespace spiraldo::testing {
 
 // The system call a process is in, as /proc/PID/syscall has it: its number
-// (on x86-64: read 0, write 1, poll 7, clock_nanosleep 230, ppoll 271;
-// "running" when it is in none) and its arguments, in hexadecimal. Under
-// qemu-user the process is the emulator, a program of the build machine,
-// which makes the build machine's system calls: the same numbers.
+// ("running" when it is in none) and its arguments, in hexadecimal, with the
+// architecture whose numbers they are (system_call_names.h).
 struct SystemCall {
     std::string number;
     std::vector<std::string> arguments;
+    Architecture architecture = Architecture::unknown;
+
+    // Whether it is the call <sys/syscall.h> names so: "ppoll", "write".
+    bool is(std::string_view name) const;
 };
 
 SystemCall system_call(pid_t pid);
-// Until the process waits in the system call of that number.
-bool wait_for_system_call(pid_t pid, const std::string& number);
+// Until the process waits in the named system call.
+bool wait_for_system_call(pid_t pid, std::string_view name);
 // Whether the process waits in a system call that waits for input (read,
-// poll, select, ppoll, pselect6, epoll_wait, epoll_pwait, epoll_pwait2 on
-// x86-64), as it does for keys.
+// poll, select, ppoll, pselect6, epoll_wait, epoll_pwait, epoll_pwait2), as
+// it does for keys.
 bool waits_in_a_system_call(pid_t pid);
-// Whether the process waits in a write (system call 1 on x86-64): held by
-// a reader that takes no more.
+// Whether the process waits in a write: held by a reader that takes no more.
 bool in_a_write(pid_t pid);
 // The descriptors a process waits on in poll or ppoll, as its memory holds
 // them at the call's first argument, as many as its second; empty for any
@@ -74,10 +78,13 @@ pid_t first_child(pid_t parent);
 // container's first process does not reap the orphans it inherits).
 std::vector<pid_t> running_in_group(pid_t group);
 
-// A running process, with the name the kernel gives it.
+// A running process, with the name the kernel gives it and its command
+// line (under qemu-user, the emulator's name, and the emulator's words
+// before the program's).
 struct RunningProcess {
     pid_t pid;
     std::string name;
+    std::vector<std::string> arguments;
 };
 // The processes whose environment holds the entry ("NAME=value"); a zombie
 // has ended and reads as an empty environment.

@@ -13,15 +13,29 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+
+#include "harness/system_call_names.h"
 
 namespace spiraldo::testing {
 
 class HeldAtSystemCalls {
 public:
-    // The number of a system call and its arguments, at its entry.
-    using Entry = std::function<bool(std::uint64_t number, const std::uint64_t (&arguments)[6])>;
+    // A system call at its entry: its number, in the numbers of the
+    // architecture the process runs as, and its arguments.
+    struct Entry {
+        Architecture architecture;
+        std::uint64_t number;
+        std::uint64_t arguments[6];
 
-    explicit HeldAtSystemCalls(pid_t pid) : pid_(pid) {
+        // Whether it is the call <sys/syscall.h> names so: "ppoll".
+        bool is(std::string_view name) const {
+            return is_system_call(architecture, static_cast<long>(number), name);
+        }
+    };
+    using Wanted = std::function<bool(const Entry&)>;
+
+    explicit HeldAtSystemCalls(pid_t pid) : pid_(pid), architecture_(architecture_of(pid)) {
         if (::ptrace(PTRACE_SEIZE, pid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD)) != 0) return;
         seized_ = true;
         ::ptrace(PTRACE_INTERRUPT, pid_, nullptr, nullptr);
@@ -35,7 +49,7 @@ public:
 
     // Lets the process run until it enters a system call that `wanted`
     // takes, and holds it there; false when the process went first.
-    bool hold_at(const Entry& wanted) {
+    bool hold_at(const Wanted& wanted) {
         while (held_) {
             if (::ptrace(PTRACE_SYSCALL, pid_, nullptr, reinterpret_cast<void*>(static_cast<long>(signal_owed_))) != 0)
                 return held_ = false;
@@ -45,9 +59,9 @@ public:
             if (!at_system_call_) continue;
             if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid_, reinterpret_cast<void*>(sizeof info), &info) <= 0) continue;
             if (info.op != PTRACE_SYSCALL_INFO_ENTRY) continue;
-            std::uint64_t arguments[6];
-            for (int i = 0; i < 6; ++i) arguments[i] = info.entry.args[i];
-            if (wanted(info.entry.nr, arguments)) return true;
+            Entry entry{architecture_, info.entry.nr, {}};
+            for (int i = 0; i < 6; ++i) entry.arguments[i] = info.entry.args[i];
+            if (wanted(entry)) return true;
         }
         return false;
     }
@@ -76,6 +90,7 @@ private:
     }
 
     pid_t pid_;
+    Architecture architecture_;
     bool seized_ = false;
     bool held_ = false;
     bool at_system_call_ = false;

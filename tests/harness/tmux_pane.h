@@ -209,12 +209,17 @@ public:
             eventually_limit, 20ms);
     }
 
-    // The program's process, once it has started; -1 when it never did.
-    pid_t program_pid() const {
-        if (!wait_for_file("pid")) return -1;
-        const std::string pid = file("pid");
-        return !pid.empty() && std::isdigit(static_cast<unsigned char>(pid[0])) ? std::stoi(pid) : -1;
+    // The process id a shell wrote to the file (echo $$ > file), once the
+    // whole line is there: the shell makes the file before it writes to it.
+    // -1 when none came.
+    pid_t pid_in_file(const std::string& name) const {
+        std::string pid;
+        if (!eventually([&] { return !(pid = file(name)).empty() && pid.back() == '\n'; }, eventually_limit, 20ms))
+            return -1;
+        return std::isdigit(static_cast<unsigned char>(pid[0])) ? std::stoi(pid) : -1;
     }
+    // The program's process, once it has started; -1 when it never did.
+    pid_t program_pid() const { return pid_in_file("pid"); }
     void signal_program(int number) const {
         const pid_t pid = program_pid();
         ASSERT_GT(pid, 0);
@@ -255,8 +260,8 @@ private:
     void end_shell_job() const {
         if (shell_job_ended_) return;
         shell_job_ended_ = true;
-        if (!wait_for_file("pid")) return;
-        const pid_t pid = std::stoi(file("pid"));
+        const pid_t pid = program_pid();
+        if (pid < 0) return;
         if (!eventually([&] { return kill(pid, 0) != 0 && errno == ESRCH; })) return;
         EXPECT_TRUE(wait_for_prompt());
         const std::string d = quoted_dir();

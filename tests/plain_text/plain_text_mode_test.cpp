@@ -81,7 +81,7 @@ ProcessResult signal_at_the_menu(int number) {
     if (pipe2(keys, O_CLOEXEC) != 0) return {{}, -1};
     testing::TestProcess program("exec " SPIRALDO_PROGRAM_COMMAND, keys[0]);
     close(keys[0]);
-    wait_for_system_call(program.pid(), "271");
+    wait_for_system_call(program.pid(), "ppoll");
     kill(program.pid(), number);
     const ProcessResult result = program.finish();
     close(keys[1]);
@@ -129,7 +129,7 @@ TEST(PlainTextMode, AShellLoopOverRunsStopsAtTheFirstSigint) {
         close(keys[0]);
         ASSERT_TRUE(testing::eventually([&] { return !testing::file_contents(runs).empty(); }));
         const pid_t run = std::stoi(testing::file_contents(runs));
-        wait_for_system_call(run, "271");
+        wait_for_system_call(run, "ppoll");
         kill(one.to_the_job ? -loop.pid() : run, one.signal);
         ASSERT_TRUE(testing::eventually([&] { return kill(run, 0) != 0; })) << one.signal;
         close(keys[1]);
@@ -244,12 +244,13 @@ int unread_output(const testing::TestProcess& program) {
 }
 
 // Until the pipe of its output (64 KiB, which the test does not read) takes
-// no more and the program waits in a write. Each screen comes in one write,
-// which a pipe takes whole into one of its pages: a full pipe may hold less
-// than its size, though never less than half of it.
+// no more and the program waits in a write. The screens since the last
+// report come in one write, less than half a page in the typical run, which
+// a pipe adds to its last page where it fits: a full pipe may hold less than
+// its size, though never less than half of it.
 void wait_until_held_in_a_write(const testing::TestProcess& program) {
     testing::eventually([&] { return unread_output(program) > 32768; });
-    wait_for_system_call(program.pid(), "1");
+    wait_for_system_call(program.pid(), "write");
 }
 
 // A run of typical calculations in a file, as the keys.
@@ -297,6 +298,10 @@ TEST(StandardOutput, ASignalWhileWritingToASlowReaderLosesNothing) {
                                                 interrupted) == 0;
         EXPECT_EQ(broken, number == SIGINT) << last_screen;
         if (broken) last_screen.resize(last_screen.size() - interrupted.size());
+        // The empty rows down to the cursor (below a report, whose wait for
+        // Enter the signal may meet) are left out of a screen with nothing
+        // below them, as the whole transcript has that screen.
+        while (!last_screen.empty() && last_screen.back() == '\n') last_screen.pop_back();
         EXPECT_TRUE(whole.compare(before.size(), last_screen.size(), last_screen) == 0)
             << number << ": the last screen\n" << last_screen;
     }
@@ -320,7 +325,7 @@ TEST(StandardOutput, ASecondSignalEndsAProgramHeldByAReaderThatNeverReads) {
         kill(program.pid(), number);
         ASSERT_TRUE(wait_for_no_pending_signal(program.pid())) << number;
         // Still held in its write, with nothing lost so far.
-        ASSERT_TRUE(wait_for_system_call(program.pid(), "1")) << number;
+        ASSERT_TRUE(wait_for_system_call(program.pid(), "write")) << number;
         kill(program.pid(), number);
         const ProcessResult result = program.finish();
         EXPECT_EQ(result.signal, number);
@@ -342,6 +347,25 @@ bool all_read(int pipe_end) {
     });
 }
 
+// Keys through a pipe that stays open, as from whoever answers what they
+// read: the screen that the menu's answer leaves is written out before the
+// program waits for the next answer, not held until more keys come.
+TEST(PlainTextMode, WhatIsWrittenGoesOutBeforeEachWaitForKeys) {
+    int keys[2];
+    ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+    testing::TestProcess program("exec " SPIRALDO_PROGRAM_COMMAND, keys[0]);
+    close(keys[0]);
+    ASSERT_EQ(write(keys[1], "1\n", 2), 2);
+    ASSERT_TRUE(all_read(keys[1]));
+    wait_for_system_call(program.pid(), "271");
+    const std::string menu_screen = menu_rows + "          QUALE ?    1\n\f\n";
+    EXPECT_TRUE(testing::eventually([&] { return unread_output(program) == static_cast<int>(menu_screen.size()); }))
+        << unread_output(program);
+    close(keys[1]);
+    const ProcessResult result = program.finish();
+    EXPECT_EQ(result.output.substr(0, menu_screen.size()), menu_screen);
+}
+
 // Keys through a pipe that stays open: a long answer refused by the menu,
 // then choice 1 in a read of its own, shorter than the first. SIGINT at the
 // first rating question, while the program waits for keys, is the break key
@@ -356,7 +380,7 @@ TEST(PlainTextMode, SigintWhileWaitingIsTheBreakKeyAlone) {
         ASSERT_EQ(write(keys[1], read.data(), read.size()), static_cast<ssize_t>(read.size()));
         ASSERT_TRUE(all_read(keys[1]));
     }
-    wait_for_system_call(program.pid(), "271");
+    wait_for_system_call(program.pid(), "ppoll");
     kill(program.pid(), SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     siginfo_t ended{};

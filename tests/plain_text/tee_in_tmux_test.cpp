@@ -258,7 +258,7 @@ void print_through_cat(const Pane& pane, pid_t& program) {
         pane.tmux({"send-keys", "-t", "t", "Enter"});
     }
     // The report handed to the command, the program waits for its end.
-    ASSERT_TRUE(eventually([&] { return first_child(program) > 0 && system_call(program).number == "271"; }))
+    ASSERT_TRUE(eventually([&] { return first_child(program) > 0 && system_call(program).is("ppoll"); }))
         << "never waited for the print command";
 }
 

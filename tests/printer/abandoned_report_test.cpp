@@ -54,7 +54,7 @@ TEST(AbandonedReport, KillsItsPrintCommandAndFreesThePrinterFileWhileTheTapsAreA
         // At the first tap again, waiting for its answer: the keys are all read.
         ASSERT_TRUE(eventually([&] {
             int unread = 0;
-            return ioctl(keys[1], FIONREAD, &unread) == 0 && unread == 0 && system_call(program.pid()).number == "271";
+            return ioctl(keys[1], FIONREAD, &unread) == 0 && unread == 0 && system_call(program.pid()).is("ppoll");
         }));
         if (command) {
             // Neither the command nor its guard, not even a zombie.

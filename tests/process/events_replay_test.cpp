@@ -276,7 +276,7 @@ TEST(EventsReplayInAChild, AContinueDuringAPrintTakesTheTerminalAgainAndThePrint
         return 0;
     });
     ASSERT_GT(child, 0);
-    ASSERT_TRUE(eventually([&] { return system_call(child).number == "271"; })) << "never waited for the command";
+    ASSERT_TRUE(eventually([&] { return system_call(child).is("ppoll"); })) << "never waited for the command";
     std::string output = terminal.output();
     ASSERT_EQ(kill(child, SIGSTOP), 0);
     ASSERT_TRUE(eventually([&] { return process_state(child) == 'T'; }));
@@ -379,7 +379,7 @@ TEST_P(PrinterWatch, SeesTheKeysOfTheModeDuringAPrint) {
     });
     ASSERT_GT(child, 0);
     close(pipe_ends[0]);
-    ASSERT_TRUE(eventually([&] { return first_child(child) > 0 && system_call(child).number == "271"; }))
+    ASSERT_TRUE(eventually([&] { return first_child(child) > 0 && system_call(child).is("ppoll"); }))
         << "never waited for the command";
     if (c.what == KeysEnd::break_byte) {
         ASSERT_EQ(write(piped ? pipe_ends[1] : terminal.master, "7\x03", 2), 2);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -86,9 +87,10 @@ protected:
     // The run's tests, each with a ctest timeout of that many seconds.
     void write_tests(int timeout) const {
         std::ofstream out(folder_.path() / "CTestTestfile.cmake");
+        std::string command;
+        for (const std::string& word : emulated({this_program()})) command += "\"" + word + "\" ";
         for (int n = 1; n <= held_tests; ++n)
-            out << "add_test(held" << n << " \"" << this_program()
-                << "\" --gtest_filter=KilledRun.HoldsWhatItStartedUntilKilled)\n"
+            out << "add_test(held" << n << " " << command << "--gtest_filter=KilledRun.HoldsWhatItStartedUntilKilled)\n"
                 << "set_tests_properties(held" << n << " PROPERTIES TIMEOUT " << timeout << " ENVIRONMENT \""
                 << hold_variable << "=" << folder_.path().string() << "\")\n";
     }
@@ -111,7 +113,7 @@ protected:
             pid_t pid = 0;
             std::string start;
             std::ifstream(entry.path()) >> pid >> start;
-            if (pid > 0 && !start.empty() && start_time_of(pid) == start) running.push_back({pid, "forked child"});
+            if (pid > 0 && !start.empty() && start_time_of(pid) == start) running.push_back({pid, "forked child", {}});
         }
         return running;
     }
@@ -125,11 +127,20 @@ protected:
         for (const RunningProcess& process : processes) count += process.name == name;
         return count;
     }
+    // The built program's processes, by their command line: under the
+    // emulator they bear the emulator's name, as the emulated tests do.
+    static int count_programs(const std::vector<RunningProcess>& processes) {
+        int count = 0;
+        for (const RunningProcess& process : processes)
+            count += std::find(process.arguments.begin(), process.arguments.end(), SPIRALDO_BINARY) !=
+                     process.arguments.end();
+        return count;
+    }
     // What ran while the tests held: a tmux server, its shell and the program each.
     void expect_all_running() const {
         const auto running = left();
         EXPECT_EQ(count_named(running, "tmux: server"), held_tests) << named(running);
-        EXPECT_EQ(count_named(running, "spiraldo"), held_tests) << named(running);
+        EXPECT_EQ(count_programs(running), held_tests) << named(running);
     }
     // What is left is named, then ended, so that a failure leaves nothing
     // behind either.
@@ -169,8 +180,10 @@ TEST_F(KilledCtestRun, ACtestTimeoutLeavesNothingRunning) {
 // too (here /dev/null, which no reader waits on): only the test process's
 // own end may tell the watchdog that the test has gone.
 TEST_F(KilledCtestRun, ATestThatEndsBeforeTheChildItForkedLeavesNothingRunning) {
+    std::string command;
+    for (const std::string& word : emulated({this_program()})) command += shell_quoted(word) + " ";
     TestProcess test("exec env " + mark_ + " " + hold_variable + "=" + shell_quoted(folder_.path().string()) + " " +
-                     shell_quoted(this_program()) + " --gtest_filter=KilledRun.EndsWithAForkedChildRunning >/dev/null 2>&1");
+                     command + "--gtest_filter=KilledRun.EndsWithAForkedChildRunning >/dev/null 2>&1");
     EXPECT_EQ(test.finish(60s).status, 0);
     ASSERT_EQ(held(), 1);
     expect_nothing_left();

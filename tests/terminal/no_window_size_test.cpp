@@ -41,11 +41,11 @@ std::string bottom_row_run_drawn(const std::string& terminal_type, int rows, int
         program.type(part);
     }
     // The final wait throws away what was typed during its short pause: the
-    // key once the program waits for keys with no time limit (ppoll, 271).
+    // key once the program waits for keys with no time limit (ppoll).
     EXPECT_TRUE(eventually([&] { return program.output().find("Premere un tasto") != std::string::npos; }));
     EXPECT_TRUE(eventually([&] {
         const SystemCall call = system_call(program.pid());
-        return call.number == "271" && call.arguments.size() > 2 && call.arguments[2] == "0x0";
+        return call.is("ppoll") && call.arguments.size() > 2 && call.arguments[2] == "0x0";
     }));
     program.type("\r");
     EXPECT_EQ(program.exit_status(), 0);

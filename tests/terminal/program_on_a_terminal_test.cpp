@@ -37,6 +37,7 @@ protected:
 // program is held as it begins its short wait for the rest of the paste
 // until the line feed is there to be read, however loaded the machine.
 TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnter) {
+    if (under_emulator) GTEST_SKIP() << "qemu-user has no ptrace for the programs it runs: this test cannot hold the program";
     PseudoTerminal keys;
     Pane pane("exec 0<'" + keys.slave_name + "';");
     ASSERT_TRUE(pane.shows(start_up_screen()));
@@ -51,16 +52,19 @@ TEST_F(ProgramOnATerminal, APasteOfSixtyFourBytesAndTheLineFeedAfterItAreOneEnte
         HeldAtSystemCalls held(program);
         ASSERT_TRUE(held.held()) << "the program cannot be traced";
         keys.type(paste);
-        // The first wait after the read of the paste (read is 0), a ppoll
-        // (271): with a time limit, the wait for more of a paste; without
-        // one, the wait for the next key. The wait the program was held in
-        // begins again first.
+        // The terminal hands the bytes on to its reader in turns of its own:
+        // on a slow machine the held program could otherwise go on with
+        // part of the paste.
+        ASSERT_TRUE(eventually([&] { return keys.waiting_to_be_read() == 64; })) << "the paste never came whole";
+        // The first wait after the read of the paste, a ppoll: with a time
+        // limit, the wait for more of a paste; without one, the wait for the
+        // next key. The wait the program was held in begins again first.
         bool read = false;
         bool limited = false;
-        ASSERT_TRUE(held.hold_at([&](std::uint64_t number, const std::uint64_t(&arguments)[6]) {
-            read = read || number == 0;
-            limited = arguments[2] != 0;
-            return read && number == 271;
+        ASSERT_TRUE(held.hold_at([&](const HeldAtSystemCalls::Entry& call) {
+            read = read || call.is("read");
+            limited = call.arguments[2] != 0;
+            return read && call.is("ppoll");
         }));
         ASSERT_TRUE(limited) << "the program waited for keys without waiting for more of the paste";
         ASSERT_EQ(characters_read(program), read_before + 64) << "the paste came in more than one read";

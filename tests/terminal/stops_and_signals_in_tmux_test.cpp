@@ -47,7 +47,7 @@ TEST_F(WholeProgramInTmux, AStopGivesTheTerminalBackAndGoingOnDrawsTheScreenAgai
     // In a process group of its own, in the terminal's foreground, as a
     // shell with job control starts it: the kernel never stops the pane's
     // own group, which has no parent in the session.
-    Pane pane(SPIRALDO_TEST_LAUNCHER);
+    Pane pane(SPIRALDO_LAUNCHER_COMMAND);
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send(text("12"));
     ASSERT_TRUE(pane.shows_model());
@@ -174,7 +174,7 @@ TEST_F(TerminalSessionInTmux, TheSuspendKeyInAnOrphanedProcessGroupTakesTheTermi
 
 // The suspend key is the terminal's own, as stty has it at the start.
 TEST_F(TerminalSessionInTmux, TheSuspendKeyIsTheTerminalsSuspendCharacter) {
-    Pane pane(SPIRALDO_TEST_LAUNCHER, "stty susp ^X");
+    Pane pane(SPIRALDO_LAUNCHER_COMMAND, "stty susp ^X");
     ASSERT_TRUE(pane.shows(start_up_screen()));
     // Ctrl+Z is now a key like any other that cannot be taken...
     pane.send({text("12"), named("C-z", Kind::other)});
@@ -255,11 +255,11 @@ TEST_F(JobControlInTmux, TheSuspendKeyStopsAParentInTheSameProcessGroupAndTheShe
     ASSERT_TRUE(pane.wait_for_prompt());
     const std::string folder = pane.file_path("");
     // The program under a parent that waits for it, in the shell's one job.
-    pane.type_to_shell("stty -g > '" + folder + "before'; sh -c 'echo $$ > \"$2/shpid\"; \"$1\" 2> \"$2/err\"; "
-                       "echo after > \"$2/after\"' sh '" SPIRALDO_BINARY "' '" + folder + "'");
+    pane.type_to_shell("stty -g > '" + folder + "before'; sh -c 'echo $$ > \"$2/shpid\"; $1 2> \"$2/err\"; "
+                       "echo after > \"$2/after\"' sh '" SPIRALDO_PROGRAM_COMMAND "' '" + folder + "'");
     ASSERT_TRUE(pane.shows(start_up_screen()));
-    ASSERT_TRUE(pane.wait_for_file("shpid"));
-    const pid_t parent = std::stoi(pane.file("shpid"));
+    const pid_t parent = pane.pid_in_file("shpid");
+    ASSERT_GT(parent, 0);
     const pid_t program = first_child(parent);
     ASSERT_GT(program, 0);
     pane.send({text("1"), enter});
@@ -301,11 +301,14 @@ TEST_F(WholeProgramInTmux, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
     ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    12*Interruzione*"));
     ASSERT_TRUE(pane.shows_row(15, "Premere un tasto per tornare al sistema"));
     // Keys typed during the brief pause are thrown away: keep pressing one
-    // until the program has ended.
+    // until the program has ended, each while it waits for keys. One typed
+    // once it has given the terminal back would be echoed there, on a
+    // machine slow enough for the key to come before the end.
+    const pid_t program = pane.program_pid();
     eventually(
         [&] {
             if (pane.has_file("status")) return true;
-            pane.tmux({"send-keys", "-t", "t", "z"});
+            if (waits_in_a_system_call(program)) pane.tmux({"send-keys", "-t", "t", "z"});
             return false;
         },
         eventually_limit, 100ms);
@@ -358,6 +361,9 @@ std::vector<SignalCase> ending_signals() {
 class TerminalEndingSignal : public WholeProgramInTmux, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(TerminalEndingSignal, GivesTheTerminalBackThenEndsAsTheSignalWould) {
+    if (under_emulator && GetParam().number >= SIGRTMIN)
+        GTEST_SKIP() << "qemu-user keeps real-time signals of the build machine for itself and gives the emulated "
+                        "program the others under other numbers: the shell sees it end by another signal";
     Pane pane;
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.signal_program(GetParam().number);
@@ -489,7 +495,7 @@ TEST_F(TerminalSessionInTmux, ACorruptTerminfoEntryStillEndsInOrder) {
     // model's; the program reads its keys all the same.
     ASSERT_TRUE(eventually([&] {
         const SystemCall call = system_call(pid);
-        return call.number == "271" && call.arguments.size() >= 2 && call.arguments[1] == "0x2";
+        return call.is("ppoll") && call.arguments.size() >= 2 && call.arguments[1] == "0x2";
     }));
     pane.send({text("3"), enter});
     EXPECT_EQ(pane.exit_status(), "0\n");

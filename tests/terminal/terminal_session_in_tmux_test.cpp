@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- A terminal that does not read
 
-// The program waits for room to write: poll (system call 7, or ppoll, 271,
-// where the C library makes poll of it) on standard output alone for
-// POLLOUT, as its memory holds the descriptor watched: the write loop that
-// the signal handlers share, which a signal cuts short.
+// The program waits for room to write: poll (or ppoll, where the C library
+// makes poll of it, as on arm64, which has no poll call) on standard output
+// alone for POLLOUT, as its memory holds the descriptor watched: the write
+// loop that the signal handlers share, which a signal cuts short.
 bool waiting_for_room(pid_t pid) {
     const SystemCall call = system_call(pid);
-    if ((call.number != "7" && call.number != "271") || call.arguments.size() < 3 || call.arguments[1] != "0x1")
+    if ((!call.is("poll") && !call.is("ppoll")) || call.arguments.size() < 3 || call.arguments[1] != "0x1")
         return false;
     const std::vector<pollfd> watched = polled_descriptors(pid, call);
     return watched.size() == 1 && watched[0].fd == STDOUT_FILENO && watched[0].events == POLLOUT;
@@ -83,7 +83,7 @@ bool waiting_for_room(pid_t pid) {
 // The screen changes while nothing reads it: a warning pause ends, and the
 // question is asked again.
 TEST_F(TerminalSessionInTmux, ATerminalLeftNonBlockingLosesNothingAndStaysNonBlocking) {
-    Pane pane(SPIRALDO_TEST_NONBLOCKING);
+    Pane pane(SPIRALDO_NONBLOCKING_COMMAND);
     ASSERT_TRUE(pane.shows(start_up_screen()));
     pane.send({text("1"), enter, text("3")});
     ASSERT_TRUE(pane.shows_row(8, "POTENZA PRIMARIA =VA 3"));

@@ -48,7 +48,7 @@ TEST(TwoTerminals, EachIsGivenBackWithItsOwnModes) {
     ASSERT_FALSE(same_modes(keys_before, screen_before));
 
     const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t program = start_program({SPIRALDO_BINARY}, keys.slave, screen.slave, null, "", "xterm-256color");
+    const pid_t program = start_program(program_arguments(), keys.slave, screen.slave, null, "", "xterm-256color");
     ::close(null);
     // The keys' terminal in raw mode, the program at its question.
     ASSERT_TRUE(eventually([&] { return (modes_of(keys.slave).c_lflag & ICANON) == 0; }));

@@ -527,9 +527,9 @@ TEST_F(WholeProgramInTmux, TheWindowSizeComesFromTheTerminalNotFromLinesAndColum
 namespace spiraldo {
 namespace {
 
-// The program is in a wait (ppoll, system call 271 on x86-64): in plain text
+// The program is in a wait (ppoll): in plain text
 // mode, where this is used, the wait for keys is the only one.
-bool waits_for_keys(pid_t pid) { return testing::system_call(pid).number == "271"; }
+bool waits_for_keys(pid_t pid) { return testing::system_call(pid).is("ppoll"); }
 
 // Types each answer only once the program has taken the one before and waits
 // for keys again, as a person reading the question would.
@@ -653,12 +653,12 @@ TEST_F(WholeProgramInTmux, WaitingForAKeyTakesNoProcessorTime) {
     expect_clean_end(pane);
 }
 
-// The waits of the program are all ppoll (system call 271 on x86-64, the
-// number of descriptors its second argument): the pause on the signal pipe
+// The waits of the program are all ppoll (the number of descriptors its
+// second argument): the pause on the signal pipe
 // alone, with a time-out; the wait for a key on the pipe and the terminal.
 bool in_the_pause(pid_t pid) {
     const testing::SystemCall call = testing::system_call(pid);
-    return call.number == "271" && call.arguments.size() >= 2 && call.arguments[1] == "0x1";
+    return call.is("ppoll") && call.arguments.size() >= 2 && call.arguments[1] == "0x1";
 }
 
 // Sends an answer below 5 VA to the first rating question, so that the

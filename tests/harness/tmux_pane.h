@@ -25,6 +25,7 @@
 
 #include "harness/eventually.h"
 #include "harness/process.h"
+#include "harness/process_watch.h"
 #include "harness/temporary_folder.h"
 #include "harness/watchdog.h"
 
@@ -220,6 +221,20 @@ public:
     }
     // The program's process, once it has started; -1 when it never did.
     pid_t program_pid() const { return pid_in_file("pid"); }
+    // Presses key until the program has ended, each time while it waits for
+    // keys: a key typed during a pause is thrown away, and one typed after
+    // the program has given the terminal back would be echoed there, on a
+    // machine slow enough for the key to come before the end.
+    void press_until_the_end(const std::string& key) const {
+        const pid_t program = program_pid();
+        eventually(
+            [&] {
+                if (has_file("status")) return true;
+                if (waits_in_a_system_call(program)) tmux({"send-keys", "-t", "t", key});
+                return false;
+            },
+            eventually_limit, 100ms);
+    }
     void signal_program(int number) const {
         const pid_t pid = program_pid();
         ASSERT_GT(pid, 0);

@@ -300,18 +300,8 @@ TEST_F(WholeProgramInTmux, BreakKeyWaitsForAKeyAndGivesTheTerminalBack) {
     pane.send({text("12"), named("C-c", Kind::brk)});
     ASSERT_TRUE(pane.shows_row(14, "          QUALE ?    12*Interruzione*"));
     ASSERT_TRUE(pane.shows_row(15, "Premere un tasto per tornare al sistema"));
-    // Keys typed during the brief pause are thrown away: keep pressing one
-    // until the program has ended, each while it waits for keys. One typed
-    // once it has given the terminal back would be echoed there, on a
-    // machine slow enough for the key to come before the end.
-    const pid_t program = pane.program_pid();
-    eventually(
-        [&] {
-            if (pane.has_file("status")) return true;
-            if (waits_in_a_system_call(program)) pane.tmux({"send-keys", "-t", "t", "z"});
-            return false;
-        },
-        eventually_limit, 100ms);
+    // Keys typed during the brief pause are thrown away.
+    pane.press_until_the_end("z");
     expect_clean_end(pane);
 }
 

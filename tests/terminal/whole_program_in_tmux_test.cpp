@@ -255,13 +255,7 @@ TEST_F(WholeProgramInTmux, BreakKeyCutsTheWaitForAPrintCommandShort) {
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s) << "not the 30 s of the command's timeout";
     ASSERT_TRUE(pane.shows_row(2, "Premere un tasto per tornare al sistema"));
     EXPECT_TRUE(eventually([&] { return running_in_group(group).empty(); }, 2s));
-    eventually(
-        [&] {
-            if (pane.has_file("status")) return true;
-            pane.tmux({"send-keys", "-t", "t", "z"});
-            return false;
-        },
-        eventually_limit, 100ms);
+    pane.press_until_the_end("z");
     expect_clean_end(pane);
     EXPECT_EQ(scheduler.run("lpstat -W all -o test"), "");
     EXPECT_TRUE(scheduler.jobs("test").empty());
